@@ -1,0 +1,63 @@
+#pragma once
+// The data sets the server answers, one handler per FLAG. The HTTP layer parses the request,
+// checks the token and the access rights, and calls the handler with a connection of its thread;
+// the handler reads and writes only through bound parameters.
+#include "core/Db.h"
+#include "dataset/MemTable.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <map>
+
+namespace orv::server {
+
+struct Request {
+    int flag = -1;
+    int numUsuario = 0;      // the signed-in user (from the token), not from the body
+    QString rotina;          // ROTINA of the body or the query string
+    QString filtro;          // FILTRO
+    QString filial;          // FILIAL ("" when absent)
+    bool incluiDesativados = false; // INCLUIDESAT
+    QDate data1, data2;      // DATA1 / DATA2 ("dd/mm/yyyy"), invalid when absent or empty
+    QJsonObject body;        // the parsed JSON body of GET requests (report parameters)
+};
+
+// What a handler raises to refuse a request with a text the client shows (status 400 unless
+// another is given: 403 for a denied access right, 404 for an unknown key, 409 for a refused delete).
+class RequestError : public orv::Error {
+public:
+    explicit RequestError(const QString& message, int status = 400) : Error(message), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
+struct DataSetHandler {
+    // GET "?FLAG=": fills 'out' (fields declared by the handler, so types are the same on both
+    // back ends) with the answer's rows.
+    std::function<void(Db&, const Request&, MemTable& out)> query;
+    // POST: 'in' holds the document's rows (one row, or a whole table); returns the stored key
+    // (the key of the last row for whole tables). A key of 0 in a row means a new record.
+    std::function<qint64(Db&, const Request&, MemTable& in)> write;
+    // PUT: whole-table update.
+    std::function<void(Db&, const Request&, MemTable& in)> update;
+    // DELETE: the key comes in FILTRO.
+    std::function<void(Db&, const Request&, qint64 key)> remove;
+    // Access right (action name of the client's menu) needed per operation; empty = any signed-in user.
+    QString rightQuery, rightWrite, rightUpdate, rightRemove;
+};
+
+using DataSetRegistry = std::map<int, DataSetHandler>;
+
+// Report queries: GET "/relatorio?FLAG=<report form name>".
+using ReportHandler = std::function<void(Db&, const Request&, MemTable& out)>;
+using ReportRegistry = std::map<QString, ReportHandler>;
+
+// Filled by the datasets/ units; called once at start.
+void registerDataSets(DataSetRegistry& registry);
+void registerReports(ReportRegistry& registry);
+
+} // namespace orv::server

@@ -1,0 +1,38 @@
+#pragma once
+// One database connection of the calling thread, over SQLite or PostgreSQL. Every statement
+// takes bound parameters: no SQL is ever built from request input.
+#include "Error.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+namespace orv::server {
+
+enum class Backend { SQLite, PostgreSQL };
+
+class Db {
+public:
+    Backend backend() const { return backend_; }
+    bool isPostgres() const { return backend_ == Backend::PostgreSQL; }
+    QSqlDatabase& connection() { return db_; }
+
+    // Prepares and runs 'sql' with positional '?' parameters; Error (with the driver's text) on
+    // failure. NUMERIC columns come back as exact text (high-precision mode).
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // Runs an INSERT ... RETURNING <key> and gives the key.
+    qint64 insertReturningKey(const QString& sql, const QVariantList& params, const QString& keyColumn);
+    // Runs 'work' in one transaction: commit when it returns, rollback when it throws.
+    void transaction(const std::function<void()>& work);
+
+    Db(QSqlDatabase db, Backend backend) : db_(std::move(db)), backend_(backend) {}
+
+private:
+    QSqlDatabase db_;
+    Backend backend_;
+};
+
+} // namespace orv::server
