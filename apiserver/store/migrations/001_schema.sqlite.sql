@@ -269,7 +269,7 @@ CREATE INDEX IX_T07E_NumPlano ON T07_EXCLUI (T07_NumPlano);
 CREATE INDEX IX_T07E_NumCC ON T07_EXCLUI (T07_NumCC);
 CREATE INDEX IX_T07E_NumBanco ON T07_EXCLUI (T07_NumBanco);
 
--- Transfers belong to no branch; T12_NumFilial keeps the debited account's branch at deletion time
+-- Transfers belong to no branch: T12_NumFilial keeps the debited account's branch at deletion time
 -- for the deletion report's branch filter.
 CREATE TABLE T12_EXCLUI (
   T12_NumExclusao INTEGER PRIMARY KEY AUTOINCREMENT,
