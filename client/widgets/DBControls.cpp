@@ -1,0 +1,391 @@
+#include "widgets/DBControls.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace orv {
+
+// ---- DBEdit ---------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this, [this] { refresh(); }))
+{
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onEdited);
+    connect(link_, &FieldLink::updateRecordRequested, this, [this] {
+        if (isModified()) onEdited(text());
+    });
+}
+
+void DBEdit::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+void DBEdit::setCharCase(CharCase c)
+{
+    case_ = c;
+    const QString t = applyCase(text());
+    if (t != text()) setText(t);
+}
+
+void DBEdit::setMaxChars(int n)
+{
+    maxChars_ = n;
+    setMaxLength(n > 0 ? n : 32767);
+    refresh();
+}
+
+QString DBEdit::applyCase(const QString& s) const
+{
+    switch (case_) {
+    case CharCase::Upper: return s.toUpper();
+    case CharCase::Lower: return s.toLower();
+    default: return s;
+    }
+}
+
+void DBEdit::onEdited(const QString& text)
+{
+    const QString cased = applyCase(text);
+    if (cased != text) {
+        const int pos = cursorPosition();
+        setText(cased);
+        setCursorPosition(pos);
+    }
+    link_->write([&](Field& f) {
+        if (cased.isEmpty() && f.dataType() != FieldType::String)
+            f.clear();
+        else
+            f.setAsString(cased);
+    });
+}
+
+void DBEdit::refresh()
+{
+    Field* f = link_->field();
+    if (!link_->dataSource()) return; // unbound: a plain edit
+    if (maxChars_ == 0) {
+        const int size = (f && f->dataType() == FieldType::String) ? f->size() : 0;
+        setMaxLength(size > 0 ? size : 32767);
+    }
+    const QString t = f ? applyCase(f->asString()) : QString();
+    if (t != text()) setText(t);
+    setModified(false);
+}
+
+// ---- DBDateEdit -----------------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent)
+    : QWidget(parent), link_(new FieldLink(this, [this] { refresh(); })), edit_(new QLineEdit(this)),
+      button_(new QToolButton(this))
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(1);
+    edit_->setInputMask(QStringLiteral("99/99/9999;_"));
+    edit_->setObjectName(QStringLiteral("edit"));
+    button_->setText(QStringLiteral("..."));
+    button_->setToolTip(QStringLiteral("Calendário"));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setObjectName(QStringLiteral("calendarButton"));
+    lay->addWidget(edit_, 1);
+    lay->addWidget(button_);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(edit_, &QLineEdit::textEdited, this, &DBDateEdit::onEdited);
+    connect(button_, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
+}
+
+void DBDateEdit::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+bool DBDateEdit::isBlank() const
+{
+    QString digits = edit_->text();
+    digits.remove(QLatin1Char('/')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
+    return digits.isEmpty();
+}
+
+QDate DBDateEdit::date() const
+{
+    return QDate::fromString(edit_->text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void DBDateEdit::setDate(const QDate& d)
+{
+    edit_->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    onEdited();
+}
+
+void DBDateEdit::onEdited()
+{
+    const QDate d = date();
+    if (d.isValid())
+        link_->write([&](Field& f) { f.setAsDate(d); });
+    else if (isBlank())
+        link_->write([](Field& f) { f.clear(); });
+    emit dateChanged(d);
+}
+
+void DBDateEdit::showCalendar()
+{
+    auto* cal = new QCalendarWidget(this);
+    cal->setWindowFlags(Qt::Popup);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setObjectName(QStringLiteral("calendar"));
+    cal->setGridVisible(true);
+    if (date().isValid()) cal->setSelectedDate(date());
+    connect(cal, &QCalendarWidget::activated, this, [this, cal](const QDate& d) {
+        setDate(d);
+        cal->close();
+        edit_->setFocus();
+    });
+    connect(cal, &QCalendarWidget::clicked, this, [this, cal](const QDate& d) {
+        setDate(d);
+        cal->close();
+        edit_->setFocus();
+    });
+    cal->move(mapToGlobal(QPoint(0, height())));
+    cal->show();
+}
+
+void DBDateEdit::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    const QDate d = (f && !f->isNull()) ? f->asDate() : QDate();
+    const QString t = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (t != edit_->text() && !(t.isEmpty() && isBlank())) edit_->setText(t);
+}
+
+// ---- DBSpinEdit -----------------------------------------------------------------------------
+
+DBSpinEdit::DBSpinEdit(QWidget* parent) : QSpinBox(parent), link_(new FieldLink(this, [this] { refresh(); }))
+{
+    setRange(-2147483647, 2147483647);
+    connect(this, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!refreshing_) link_->write([v](Field& f) { f.setAsInteger(v); });
+    });
+}
+
+void DBSpinEdit::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+void DBSpinEdit::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    refreshing_ = true;
+    setValue(f ? f->asInteger() : 0);
+    refreshing_ = false;
+}
+
+// ---- DBCalcEdit -----------------------------------------------------------------------------
+
+DBCalcEdit::DBCalcEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this, [this] { refresh(); }))
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setText(formatted(Money()));
+    connect(this, &QLineEdit::textEdited, this, &DBCalcEdit::onEdited);
+}
+
+void DBCalcEdit::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+std::optional<Money> DBCalcEdit::evaluate(QStringView text)
+{
+    const QString s = text.toString().remove(QLatin1Char(' '));
+    if (s.isEmpty()) return Money();
+    Money total;
+    int i = 0;
+    bool any = false;
+    while (i < s.size()) {
+        int sign = 1;
+        if (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')) {
+            if (s[i] == QLatin1Char('-')) sign = -1;
+            ++i;
+        } else if (any) {
+            return std::nullopt;
+        }
+        int j = i;
+        while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-')) ++j;
+        const auto term = Money::parseBR(QStringView(s).mid(i, j - i));
+        if (!term) return std::nullopt;
+        total += sign < 0 ? -*term : *term;
+        any = true;
+        i = j;
+    }
+    if (!any) return std::nullopt;
+    return total;
+}
+
+Money DBCalcEdit::value() const
+{
+    return evaluate(text()).value_or(Money());
+}
+
+void DBCalcEdit::setValue(Money m)
+{
+    setText(formatted(m));
+    link_->write([m](Field& f) { f.setAsMoney(m); });
+    emit valueChanged(m);
+}
+
+void DBCalcEdit::onEdited(const QString& text)
+{
+    const auto m = evaluate(text);
+    if (!m) return;
+    if (text.trimmed().isEmpty())
+        link_->write([](Field& f) { f.clear(); });
+    else
+        link_->write([&](Field& f) { f.setAsMoney(*m); });
+    emit valueChanged(*m);
+}
+
+void DBCalcEdit::keyPressEvent(QKeyEvent* e)
+{
+    // '=' closes the sum like the calculator's key: the field shows the total.
+    if (e->text() == QLatin1String("=")) {
+        if (const auto m = evaluate(text())) setText(formatted(*m));
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DBCalcEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (const auto m = evaluate(text()); m && !text().trimmed().isEmpty()) setText(formatted(*m));
+    QLineEdit::focusOutEvent(e);
+}
+
+void DBCalcEdit::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    const QString t = (f && !f->isNull()) ? formatted(f->asMoney()) : formatted(Money());
+    if (t != text()) setText(t);
+}
+
+// ---- DBCheckBox -----------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent), link_(new FieldLink(this, [this] { refresh(); }))
+{
+    connect(this, &QCheckBox::clicked, this,
+            [this](bool on) { link_->write([on](Field& f) { f.setAsBoolean(on); }); });
+}
+
+void DBCheckBox::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+void DBCheckBox::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    setChecked(f && f->asBoolean());
+}
+
+// ---- DBRadioGroup ---------------------------------------------------------------------------
+
+DBRadioGroup::DBRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(title, parent), link_(new FieldLink(this, [this] { refresh(); })),
+      group_(new QButtonGroup(this))
+{
+    auto* lay = new QGridLayout(this);
+    const int cols = std::max(1, columns);
+    const int rows = (int(items.size()) + cols - 1) / cols;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* rb = new QRadioButton(items[i], this);
+        rb->setObjectName(QStringLiteral("item%1").arg(i));
+        group_->addButton(rb, i);
+        lay->addWidget(rb, i % rows, i / rows); // items run down the columns
+    }
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+        link_->write([id](Field& f) { f.setAsInteger(id); });
+        emit itemIndexChanged(id);
+    });
+}
+
+void DBRadioGroup::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+int DBRadioGroup::itemIndex() const
+{
+    return group_->checkedId();
+}
+
+void DBRadioGroup::setItemIndex(int i)
+{
+    if (auto* b = group_->button(i)) {
+        b->setChecked(true);
+    } else if (auto* c = group_->checkedButton()) {
+        group_->setExclusive(false);
+        c->setChecked(false);
+        group_->setExclusive(true);
+    }
+    link_->write([i](Field& f) { f.setAsInteger(i); });
+    emit itemIndexChanged(i);
+}
+
+void DBRadioGroup::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    const int i = (f && !f->isNull()) ? f->asInteger() : -1;
+    if (auto* b = group_->button(i)) {
+        b->setChecked(true);
+    } else if (auto* c = group_->checkedButton()) {
+        group_->setExclusive(false);
+        c->setChecked(false);
+        group_->setExclusive(true);
+    }
+}
+
+// ---- DBComboBox -----------------------------------------------------------------------------
+
+DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), link_(new FieldLink(this, [this] { refresh(); }))
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        const QString t = itemText(i);
+        link_->write([&](Field& f) { f.setAsString(t); });
+    });
+}
+
+void DBComboBox::bind(DataSource* ds, const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+    link_->setDataSource(ds);
+}
+
+void DBComboBox::refresh()
+{
+    if (!link_->dataSource()) return;
+    Field* f = link_->field();
+    const QString t = f ? f->asString() : QString();
+    setCurrentIndex(findText(t, Qt::MatchFixedString));
+}
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#include "widgets/EnterAsTab.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace orv {
+
+EnterAsTab::EnterAsTab(QWidget* form) : QObject(form), form_(form)
+{
+    qApp->installEventFilter(this);
+}
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
+    if (ke->modifiers() & ~Qt::KeypadModifier) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w != QApplication::focusWidget() || !form_->isAncestorOf(w)) return false;
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractItemView*>(w))
+        return false;
+    for (QWidget* p = w; p && p != form_; p = p->parentWidget())
+        if (auto* cb = qobject_cast<QComboBox*>(p); cb && cb->view() && cb->view()->isVisible()) return false;
+    // A synthetic Tab, so each control leaves as it would with Tab (a lookup combo takes the
+    // typed choice when it loses the focus).
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(w, &tab);
+    return true;
+}
+
+} // namespace orv
