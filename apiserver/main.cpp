@@ -1,9 +1,9 @@
+#include "core/ServerApp.h"
+
 #include <QCoreApplication>
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("ServerOrvalis %s\n", ORVALIS_VERSION);
-    return 0;
+    return orv::server::runServer(app.arguments());
 }

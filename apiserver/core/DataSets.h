@@ -46,15 +46,36 @@ struct DataSetHandler {
     std::function<void(Db&, const Request&, MemTable& in)> update;
     // DELETE: the key comes in FILTRO.
     std::function<void(Db&, const Request&, qint64 key)> remove;
-    // Access right (action name of the client's menu) needed per operation; empty = any signed-in user.
+    // Access right needed per operation, checked by the HTTP layer before the handler runs:
+    //   ""        any signed-in user;
+    //   AdminRight ("@admin") only user 1, the administrator (403 "Somente o usuário
+    //             administrador pode realizar esta operação.");
+    //   otherwise the caption of a menu action (as stored in T02_ACESSO.T02_Acao): 403
+    //             "Acesso negado: <caption>" when the user has that action among his denied ones.
+    // User 1 is never restricted. Finer checks (insert vs. edit in one POST) call requireRight.
     QString rightQuery, rightWrite, rightUpdate, rightRemove;
 };
+
+inline constexpr const char* AdminRight = "@admin";
+
+// The same check, for handlers that need a right decided by the data (implemented in auth/).
+void requireRight(Db& db, int numUsuario, const QString& right);
 
 using DataSetRegistry = std::map<int, DataSetHandler>;
 
 // Report queries: GET "/relatorio?FLAG=<report form name>".
 using ReportHandler = std::function<void(Db&, const Request&, MemTable& out)>;
-using ReportRegistry = std::map<QString, ReportHandler>;
+// A report and the access right it needs (same convention as DataSetHandler's rights). Built from
+// a plain function too, so registry["Name"] = handler keeps working.
+struct ReportEntry {
+    ReportHandler run;
+    QString right;
+    ReportEntry() = default;
+    template <typename F>
+    ReportEntry(F f, QString r = {}) : run(std::move(f)), right(std::move(r)) {}
+    void operator()(Db& db, const Request& req, MemTable& out) const { run(db, req, out); }
+};
+using ReportRegistry = std::map<QString, ReportEntry>;
 
 // Filled by the datasets/ units; called once at start.
 void registerDataSets(DataSetRegistry& registry);

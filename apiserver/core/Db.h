@@ -14,25 +14,37 @@ namespace orv::server {
 
 enum class Backend { SQLite, PostgreSQL };
 
-class Db {
+// A failure of the database itself (answered 500), as opposed to refused input.
+class DbError : public Error
+{
+public:
+    using Error::Error;
+};
+
+class Db
+{
 public:
     Backend backend() const { return backend_; }
     bool isPostgres() const { return backend_ == Backend::PostgreSQL; }
     QSqlDatabase& connection() { return db_; }
 
     // Prepares and runs 'sql' with positional '?' parameters; Error (with the driver's text) on
-    // failure. NUMERIC columns come back as exact text (high-precision mode).
+    // failure (DbError). NUMERIC columns come back as exact text (high-precision mode). The query is
+    // forward-only: read it with next().
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs an INSERT ... RETURNING <key> and gives the key.
     qint64 insertReturningKey(const QString& sql, const QVariantList& params, const QString& keyColumn);
-    // Runs 'work' in one transaction: commit when it returns, rollback when it throws.
+    // Runs 'work' in one transaction: commit when it returns, rollback when it throws. A nested
+    // call joins the outer transaction. On SQLite the write lock is taken at the start.
     void transaction(const std::function<void()>& work);
+    bool inTransaction() const { return inTransaction_; }
 
     Db(QSqlDatabase db, Backend backend) : db_(std::move(db)), backend_(backend) {}
 
 private:
     QSqlDatabase db_;
     Backend backend_;
+    bool inTransaction_ = false;
 };
 
 } // namespace orv::server

@@ -1,0 +1,102 @@
+#include "auth/Tokens.h"
+
+#include "Error.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <jwt.h>
+#include <memory>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::server {
+
+namespace {
+
+struct JwtFree
+{
+    void operator()(jwt_t* j) const { jwt_free(j); }
+};
+using JwtPtr = std::unique_ptr<jwt_t, JwtFree>;
+
+} // namespace
+
+TokenSigner::TokenSigner(QByteArray secret, int lifetimeSeconds)
+    : secret_(std::move(secret)), lifetime_(lifetimeSeconds)
+{
+}
+
+QString TokenSigner::issue(int numUsuario) const
+{
+    jwt_t* raw = nullptr;
+    if (jwt_new(&raw) != 0) throw Error("Não foi possível gerar o token de acesso.");
+    JwtPtr jwt(raw);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (jwt_set_alg(jwt.get(), JWT_ALG_HS256, reinterpret_cast<const unsigned char*>(secret_.constData()),
+                    int(secret_.size())) != 0 ||
+        jwt_add_grant(jwt.get(), "sub", QByteArray::number(numUsuario).constData()) != 0 ||
+        jwt_add_grant_int(jwt.get(), "iat", long(now)) != 0 ||
+        jwt_add_grant_int(jwt.get(), "exp", long(now + lifetime_)) != 0)
+        throw Error("Não foi possível gerar o token de acesso.");
+    char* text = jwt_encode_str(jwt.get());
+    if (!text) throw Error("Não foi possível gerar o token de acesso.");
+    QString out = QString::fromLatin1(text);
+    free(text);
+    return out;
+}
+
+std::optional<int> TokenSigner::verify(const QByteArray& token) const
+{
+    if (token.isEmpty() || token.size() > 4096) return std::nullopt;
+    jwt_t* raw = nullptr;
+    const QByteArray z = token; // NUL-terminated copy
+    if (jwt_decode(&raw, z.constData(), reinterpret_cast<const unsigned char*>(secret_.constData()),
+                   int(secret_.size())) != 0)
+        return std::nullopt;
+    JwtPtr jwt(raw);
+    // libjwt checks the signature but neither the algorithm we expect nor the expiry.
+    if (jwt_get_alg(jwt.get()) != JWT_ALG_HS256) return std::nullopt;
+    errno = 0;
+    const long exp = jwt_get_grant_int(jwt.get(), "exp");
+    if (errno != 0 || exp <= QDateTime::currentSecsSinceEpoch()) return std::nullopt;
+    const char* sub = jwt_get_grant(jwt.get(), "sub");
+    if (!sub) return std::nullopt;
+    bool ok = false;
+    const int user = QByteArray(sub).toInt(&ok);
+    if (!ok || user <= 0) return std::nullopt;
+    return user;
+}
+
+QByteArray loadOrCreateSecret(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (!QFileInfo::exists(path)) {
+        if (sodium_init() < 0) throw Error("Não foi possível iniciar a biblioteca de criptografia.");
+        unsigned char bytes[32];
+        randombytes_buf(bytes, sizeof bytes);
+        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex() + "\n";
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            const bool ok = ::write(fd, hex.constData(), size_t(hex.size())) == hex.size();
+            ::close(fd);
+            if (!ok) throw Error(QString("Não foi possível gravar a chave dos tokens em %1.").arg(path));
+        } else if (errno != EEXIST) // another server created it meanwhile: read theirs
+            throw Error(QString("Não foi possível criar a chave dos tokens em %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QString("Não foi possível ler a chave dos tokens em %1.").arg(path));
+    const QByteArray secret = QByteArray::fromHex(f.readAll().trimmed());
+    if (secret.size() < 32)
+        throw Error(
+            QString("A chave dos tokens em %1 é curta demais (mínimo 32 bytes em hexadecimal).").arg(path));
+    return secret;
+}
+
+} // namespace orv::server

@@ -1,0 +1,107 @@
+#include "core/ServerApp.h"
+
+#include "auth/Passwords.h"
+#include "http/HttpServer.h"
+#include "store/Migrations.h"
+#include "store/Seed.h"
+
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace orv::server {
+
+namespace {
+
+void say(FILE* to, const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), to);
+    std::fputc('\n', to);
+    std::fflush(to);
+}
+
+} // namespace
+
+void prepareDatabase(ServerContext& ctx)
+{
+    Db& db = ctx.database->threadDb();
+    migrate(db);
+    QSqlQuery q = db.exec("SELECT COUNT(*) FROM T01_USUARI");
+    const bool empty = q.next() && q.value(0).toLongLong() == 0;
+    q.finish();
+    if (empty) {
+        const QString hash = hashPassword(ctx.settings.adminPassword);
+        db.transaction([&] { seedDatabase(db, ctx.settings.adminName, hash); });
+    }
+}
+
+int runServer(const QStringList& arguments)
+{
+    CommandLine cmd;
+    ServerContext ctx;
+    try {
+        cmd = parseCommandLine(arguments);
+        if (cmd.action == CommandLine::Action::Help) {
+            say(stdout, helpText());
+            return 0;
+        }
+        if (cmd.action == CommandLine::Action::Version) {
+            say(stdout, QString("ServerOrvalis %1 (%2)").arg(ORVALIS_VERSION, ORVALIS_VERSION_DATE));
+            return 0;
+        }
+        ctx.settings = loadSettings(cmd);
+    } catch (const Error& e) {
+        say(stderr, e.message());
+        return 1;
+    }
+
+    try {
+        ctx.database = std::make_unique<Database>(DatabaseConfig::parse(ctx.settings.database));
+        prepareDatabase(ctx);
+    } catch (const Error& e) {
+        say(stderr,
+            QString("ServerOrvalis: não foi possível usar o banco de dados %1\n%2")
+                .arg(ctx.database ? ctx.database->config().display() : ctx.settings.database, e.message()));
+        return 2;
+    }
+
+    if (cmd.action == CommandLine::Action::AddBranch) {
+        try {
+            Db& db = ctx.database->threadDb();
+            int number = 0;
+            db.transaction([&] { number = addBranch(db, cmd.branchName); });
+            say(stdout, QString::number(number));
+            return 0;
+        } catch (const Error& e) {
+            say(stderr, QString("Não foi possível criar a filial: %1").arg(e.message()));
+            return 2;
+        }
+    }
+
+    try {
+        ctx.tokens = std::make_unique<TokenSigner>(loadOrCreateSecret(ctx.settings.jwtSecretFile),
+                                                   ctx.settings.tokenLifetimeSeconds);
+        registerDataSets(ctx.dataSets);
+        registerReports(ctx.reports);
+    } catch (const Error& e) {
+        say(stderr, e.message());
+        return 1;
+    }
+
+    HttpServer server(ctx);
+    try {
+        server.start();
+    } catch (const Error& e) {
+        say(stderr, "ServerOrvalis: " + e.message());
+        return 3;
+    }
+    say(stdout, QString("ServerOrvalis %1 atendendo em %2:%3 (banco %4, %5 threads)")
+                    .arg(ORVALIS_VERSION, ctx.settings.bindAddress)
+                    .arg(ctx.settings.port)
+                    .arg(ctx.database->config().display())
+                    .arg(ctx.settings.effectiveThreads()));
+    server.waitUntilStopped();
+    say(stdout, "ServerOrvalis encerrado.");
+    return 0;
+}
+
+} // namespace orv::server

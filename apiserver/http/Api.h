@@ -1,0 +1,30 @@
+#pragma once
+// The route table and the dispatch of requests to sign-in, password change, data sets and
+// reports. Free of the HTTP library, so the whole protocol is plain code.
+#include "core/ServerApp.h"
+
+#include <QByteArray>
+
+namespace orv::server {
+
+struct HttpRequest
+{
+    QByteArray method;         // GET, POST, PUT, DELETE
+    QByteArray target;         // path and query string as received
+    QByteArray authorization;  // header value
+    QByteArray acceptEncoding; // header value
+    QByteArray body;
+};
+
+struct HttpResponse
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "text/plain; charset=utf-8";
+    bool gzip = false; // body is gzip-compressed
+};
+
+// Never throws: every failure becomes a status and a Portuguese text.
+HttpResponse handleRequest(ServerContext& ctx, const HttpRequest& request);
+
+} // namespace orv::server
