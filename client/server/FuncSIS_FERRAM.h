@@ -1,0 +1,40 @@
+#pragma once
+// Utilities: server module start, single instance, desktop shortcut, opening files through the
+// desktop, the password scrambler, month abbreviations. Platform code sits behind these
+// functions (Linux and Windows branches).
+#include "CodificaSenha.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+// Starts the program at 'caminho' detached (it keeps running after the client ends). Returns
+// its process id, or -1 when it could not be started.
+qint64 ExecutaModulo(const QString& caminho, const QStringList& argumentos = {});
+
+// Waits until something accepts TCP connections on host:port, at most 'msMax' milliseconds.
+bool AguardaPorta(const QString& host, int porta, int msMax);
+
+// Single-instance guard under 'nome'. True when this process is the only one; the guard lives
+// until the process ends.
+bool InstanciaUnica(const QString& nome);
+
+// The user's desktop folder.
+QString PastaDesktop();
+// Creates or overwrites the desktop shortcut 'nome' (".desktop" file on Linux, ".lnk" on
+// Windows) to the running executable. False on failure (callers ignore it).
+bool CriaAtalho(const QString& nome, const QString& descricao, const QString& pastaDesktop = {});
+
+// Opens a file or address with the desktop's default handler. False when it could not.
+bool AbreArquivo(const QString& caminho);
+
+// "Jan" .. "Dez" for 1..12, "" otherwise.
+QString MesAbreviado(int mes);
+
+// CodificaSenha("C", texto) scrambles, any other mode unscrambles (common/CodificaSenha.h).
+using orv::CodificaSenha;
+
+// Document checks, in FuncSIS_FERRAM_Documentos.cpp:
+
+} // namespace orv

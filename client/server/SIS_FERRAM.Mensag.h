@@ -1,0 +1,32 @@
+#pragma once
+// TFormMensagem: the timed success message. A borderless rounded window that unfolds from its
+// centre, shows the text for a second and closes itself; only TDM::MsgSucesso opens it.
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+
+namespace orv {
+
+class TFormMensagem : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormMensagem(QWidget* parent = nullptr);
+
+    // Shows 'mensagem' modally near the bottom of 'principal' (the main window) and returns when
+    // the form has closed (about two seconds).
+    static void AbreForm(const QString& mensagem, QWidget* principal);
+
+    QLabel* frMensagem;
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QRect final_;
+};
+
+} // namespace orv
