@@ -1,0 +1,15 @@
+#include "core/DataSets.h"
+
+#include "datasets/Families.h"
+
+namespace orv::server {
+
+void registerDataSets(DataSetRegistry& registry)
+{
+    registerMasterDataSets(registry);
+    registerUserDataSets(registry);
+    registerSettingsDataSets(registry);
+    registerAboutDataSets(registry);
+}
+
+} // namespace orv::server

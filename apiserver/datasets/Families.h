@@ -1,0 +1,12 @@
+#pragma once
+// Each unit of datasets/ adds its family of FLAGs to the registry.
+#include "core/DataSets.h"
+
+namespace orv::server {
+
+void registerMasterDataSets(DataSetRegistry& registry);  // 0, 4, 5, 8, 9, 10, 11, 54, 55
+void registerUserDataSets(DataSetRegistry& registry);    // 1, 2
+void registerSettingsDataSets(DataSetRegistry& registry); // 3
+void registerAboutDataSets(DataSetRegistry& registry);   // 99
+
+} // namespace orv::server

@@ -1,0 +1,195 @@
+#include "datasets/RegisterTable.h"
+
+#include "auth/Accounts.h"
+
+#include <limits>
+
+namespace orv::server {
+
+std::vector<FieldDef> RegisterTable::answerFields() const
+{
+    std::vector<FieldDef> fields;
+    fields.reserve(1 + columns.size() + joined.size());
+    fields.push_back({key, FieldType::Integer});
+    for (const RegisterColumn& c : columns)
+        fields.push_back({c.name, c.type, c.size});
+    for (const auto& [expr, def] : joined)
+        fields.push_back(def);
+    return fields;
+}
+
+QString RegisterTable::selectList() const
+{
+    QStringList parts;
+    parts << "t." + key;
+    for (const RegisterColumn& c : columns)
+        parts << "t." + c.name;
+    for (const auto& [expr, def] : joined)
+        parts << expr;
+    return parts.join(", ");
+}
+
+void RegisterTable::search(Db& db, const Request& req, MemTable& out) const
+{
+    search(db, req, out, selectList(), answerFields());
+}
+
+void RegisterTable::search(Db& db, const Request& req, MemTable& out, const QString& select,
+                           const std::vector<FieldDef>& fields) const
+{
+    QStringList where;
+    QVariantList params;
+    const QString filtro = req.filtro.trimmed();
+    if (!filtro.isEmpty()) {
+        const PrefixRange range = prefixRange(nomeBusca(filtro));
+        const QString byName = QString("(t.%1 >= ? AND t.%1 < ?)").arg(searchColumn);
+        bool isNumber = false;
+        const qint64 number = filtro.toLongLong(&isNumber);
+        if (isNumber && number >= 0 && number <= std::numeric_limits<int>::max()) {
+            where << QString("(t.%1 = ? OR %2)").arg(key, byName);
+            params << int(number) << range.lower << range.upper;
+        } else {
+            where << byName;
+            params << range.lower << range.upper;
+        }
+    }
+    if (!req.incluiDesativados)
+        where << QString("NOT t.%1").arg(desativado);
+    QString sql = QString("SELECT %1 FROM %2 t%3").arg(select, table, joins);
+    if (!where.isEmpty())
+        sql += " WHERE " + where.join(" AND ");
+    if (!orderBy.isEmpty())
+        sql += " ORDER BY " + orderBy;
+    loadRows(db, sql, params, fields, out);
+}
+
+bool RegisterTable::recordExists(Db& db, qint64 k) const
+{
+    if (k <= 0 || k > std::numeric_limits<int>::max())
+        return false;
+    return exists(db, QString("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {int(k)});
+}
+
+RegisterRow RegisterTable::readRow(Db& db, MemTable& in, bool insert) const
+{
+    RegisterRow row;
+    row.insert = insert;
+    row.values.reserve(columns.size());
+    row.given.reserve(columns.size());
+    for (const RegisterColumn& c : columns) {
+        const bool given = in.findField(c.name) != nullptr;
+        QVariant v;
+        switch (c.type) {
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            v = readInteger(in, c.name);
+            break;
+        case FieldType::Boolean:
+            v = readBoolean(in, c.name);
+            break;
+        case FieldType::Date:
+            v = readDate(in, c.name);
+            break;
+        case FieldType::Money:
+            v = readMoney(in, c.name);
+            break;
+        default:
+            v = readString(in, c.name, c.size);
+            break;
+        }
+        if (c.name == name && v.isValid())
+            v = v.toString().trimmed();
+        if (!v.isValid() && c.defaultValue.isValid())
+            v = c.defaultValue;
+        row.values.push_back(v);
+        row.given.push_back(insert || given);
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name == name && row.given[i] && row.values[i].toString().isEmpty())
+            throw RequestError(nameRequired);
+    }
+    for (const RegisterLink& link : links) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].name != link.column || !row.given[i])
+                continue;
+            const QVariant& v = row.values[i];
+            if (!v.isValid() || v.toInt() < 0)
+                throw RequestError(link.missing);
+            if (!exists(db, link.existsSql, {v.toInt()}))
+                throw RequestError(link.unknown);
+        }
+    }
+    if (validate)
+        validate(db, row);
+    return row;
+}
+
+qint64 RegisterTable::store(Db& db, const RegisterRow& row, qint64 k,
+                            const std::vector<std::pair<QString, QVariant>>& extra) const
+{
+    QStringList cols;
+    QVariantList params;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!row.given[i])
+            continue;
+        cols << columns[i].name;
+        params << row.values[i];
+        if (columns[i].name == name) {
+            cols << searchColumn;
+            params << nomeBusca(row.values[i].toString());
+        }
+    }
+    for (const auto& [col, value] : extra) {
+        cols << col;
+        params << value;
+    }
+    if (row.insert) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << "?";
+        return db.insertReturningKey(
+            QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")), params, key);
+    }
+    if (!cols.isEmpty()) {
+        params << int(k);
+        db.exec(QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, cols.join(" = ?, "), key), params);
+    }
+    return k;
+}
+
+qint64 RegisterTable::write(Db& db, const Request& req, MemTable& in) const
+{
+    if (!in.active() || in.isEmpty())
+        throw RequestError("O documento enviado não contém registros.");
+    qint64 last = 0;
+    db.transaction([&] {
+        for (in.first(); !in.eof(); in.next()) {
+            const qint64 k = readKey(in, key);
+            const bool insert = k == 0;
+            if (insert && !insertRefused.isEmpty())
+                throw RequestError(insertRefused);
+            requireRight(db, req.numUsuario, insert ? rightInsert : rightUpdate);
+            if (!insert && !recordExists(db, k))
+                throw RequestError(notFound, 404);
+            const RegisterRow row = readRow(db, in, insert);
+            last = store(db, row, k);
+        }
+    });
+    return last;
+}
+
+void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
+{
+    db.transaction([&] {
+        requireRight(db, req.numUsuario, rightRemove);
+        if (!recordExists(db, k))
+            throw RequestError(notFound, 404);
+        for (const QString& sql : references) {
+            if (exists(db, sql, {int(k)}))
+                throw RequestError(inUse, 409);
+        }
+        db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {int(k)});
+    });
+}
+
+} // namespace orv::server

@@ -1,0 +1,12 @@
+#include "core/DataSets.h"
+
+namespace orv::server {
+
+// Report queries join here as their families are built; a name not registered is answered by
+// the HTTP layer as not available.
+void registerReports(ReportRegistry& registry)
+{
+    (void)registry;
+}
+
+} // namespace orv::server
