@@ -121,7 +121,7 @@ public:
     int fieldCount() const;
     const FieldDef& fieldDef(int index) const;
     Field* field(int index) const;
-    Field* fieldByName(const QString& name) const; // case-insensitive; Error "Field 'X' not found"
+    Field* fieldByName(const QString& name) const; // case-insensitive; Error "Campo 'X' não encontrado."
     Field* findField(const QString& name) const;   // case-insensitive; nullptr when absent
     int fieldIndex(const QString& name) const;     // -1 when absent
 
@@ -135,7 +135,8 @@ public:
     void next();
     void prior();
     void last();
-    bool eof() const; // true after next() past the last row, or when empty
+    // true after next() past the last row, after last(), after deleting the last row, or when empty
+    bool eof() const;
     bool bof() const;
     bool isEmpty() const; // no visible rows; a closed table is empty
     int recordCount() const; // visible rows
@@ -146,7 +147,7 @@ public:
     TableState state() const;
     void append();       // new empty row after the last; state Insert
     void insert();       // new empty row before the current one; state Insert
-    void edit();         // state Edit on the current row (Error when empty)
+    void edit();         // state Edit on the current row (an empty table starts an insert instead)
     void post();         // stores the edit buffer; the row takes its place in the sort order
     void cancel();       // discards the edit buffer
     void deleteRecord(); // removes the current row (Error when empty); cursor stays at that position
