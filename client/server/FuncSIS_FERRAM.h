@@ -36,5 +36,13 @@ QString MesAbreviado(int mes);
 using orv::CodificaSenha;
 
 // Document checks, in FuncSIS_FERRAM_Documentos.cpp:
+// CPF or CNPJ typed freely (punctuation ignored): 14 digits are checked as a CNPJ, any other
+// count as a CPF; no digit at all passes.
+bool ValidaCNPJCPF(const QString& texto);
+// The halves take digits only: none passes, a wrong count fails.
+bool ValidaCPF(const QString& digitos);
+bool ValidaCNPJ(const QString& digitos);
+// At least one character before the first at sign and two between it and the next dot.
+bool ValidaEmail(const QString& email);
 
 } // namespace orv

@@ -83,6 +83,12 @@ void DBGrid::setTitleFont(const QFont& f)
     horizontalHeader()->setFont(f);
 }
 
+void DBGrid::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    emit resized();
+}
+
 void DBGrid::followTable()
 {
     MemTable* t = model_->table();

@@ -26,8 +26,10 @@ public:
 
 signals:
     void titleClicked(int column, const QString& fieldName);
+    void resized(); // after the viewport took its new size
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

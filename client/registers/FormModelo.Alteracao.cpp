@@ -1,0 +1,60 @@
+#include "registers/FormModelo.Alteracao.h"
+
+#include "registers/FormModelo.Cadastros.h"
+#include "server/DataModule.h"
+#include "server/FuncTAB_HORSE.h"
+
+namespace orv {
+
+TModelo_Altera::TModelo_Altera(QWidget* parent)
+    : TModeloEditor(parent), frNumero(new DBSpinEdit(this)), DSaltera(new DataSource(this))
+{
+    frNumero->setObjectName(QStringLiteral("frNumero"));
+    frNumero->hide();
+    DSaltera->setObjectName(QStringLiteral("DSaltera"));
+}
+
+DBCheckBox* TModelo_Altera::criaDesativado()
+{
+    frDesativado = new DBCheckBox(QStringLiteral("Desativado"), Panel1);
+    frDesativado->setObjectName(QStringLiteral("frDesativado"));
+    frDesativado->bind(DSaltera, def_.campoDesativado);
+    return frDesativado;
+}
+
+void TModelo_Altera::modeloBotaoOKClick()
+{
+    if (FForm1Ref) FForm1Ref->BotaoFecharSplitClick();
+}
+
+void TModelo_Altera::BotaoOKClick()
+{
+    MemTable* t = DSaltera->dataSet();
+    if (!t) return;
+    if (frNumero->link()->dataSource() != DSaltera) frNumero->bind(DSaltera, def_.campoChave);
+    try {
+        PreparaGravacao();
+        DSaltera->updateRecord();
+        if (t->state() != TableState::Browse) t->post();
+        executaValidacao(*t);
+        GravaDados(*t, def_.flag, objectName(), true);
+        if (def_.tabelaLookup)
+            if (MemTable* look = def_.tabelaLookup())
+                TDM::AlteraRegistro(*t, *look, frDesativado && frDesativado->isChecked(), frNumero->value(),
+                                    def_.campoChave);
+        DM->MsgSucesso(QStringLiteral("Alteração realizada com sucesso."));
+        modeloBotaoOKClick();
+    } catch (const std::exception& e) {
+        mostraErro(e);
+        try {
+            if (t->active()) {
+                t->cancel();
+                if (!t->isEmpty()) t->edit();
+            }
+        } catch (const std::exception&) {
+        }
+        focaEtapa();
+    }
+}
+
+} // namespace orv

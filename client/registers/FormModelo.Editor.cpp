@@ -1,0 +1,103 @@
+#include "registers/FormModelo.Editor.h"
+
+#include "server/DataModule.h"
+
+#include <QVBoxLayout>
+
+namespace orv {
+
+TModeloEditor::TModeloEditor(QWidget* parent)
+    : QWidget(parent), Panel1(new QFrame(this)), Label3(new QLabel(Panel1)), frNome(new DBEdit(Panel1)),
+      Panel11(new QFrame(this)), BotaoOK(new QPushButton(QStringLiteral("OK"), Panel11)),
+      JvEnterAsTab1(new EnterAsTab(this)), grade_(new QGridLayout(Panel1))
+{
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    frNome->setObjectName(QStringLiteral("frNome"));
+    Panel11->setObjectName(QStringLiteral("Panel11"));
+    BotaoOK->setObjectName(QStringLiteral("BotaoOK"));
+    BotaoOK->setToolTip(QStringLiteral("Grava informações no banco de dados."));
+    BotaoOK->setAutoDefault(false);
+    frNome->setCharCase(CharCase::Upper);
+    frNome->setMaxChars(40);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(6, 6, 6, 6);
+    lay->addWidget(Panel1, 1);
+    lay->addWidget(Panel11);
+    grade_->setContentsMargins(4, 4, 4, 4);
+    grade_->setHorizontalSpacing(8);
+    grade_->setVerticalSpacing(4);
+    auto* bot = new QHBoxLayout(Panel11);
+    bot->setContentsMargins(0, 0, 0, 0);
+    bot->addStretch();
+    bot->addWidget(BotaoOK);
+    bot->addStretch();
+    connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
+}
+
+void TModeloEditor::configura(const DefinicaoEditor& def)
+{
+    def_ = def;
+    Label3->setText(def.rotuloNome);
+    frNome->setCharCase(def.caixaNome);
+    frNome->setMaxChars(def.tamanhoNome);
+    frNome->bind(fonte(), def.campoNome);
+    focoEtapa(1, frNome);
+}
+
+QLabel* TModeloEditor::coloca(QWidget* controle, const QString& texto, int linha, int coluna, int colunas,
+                              QLabel* rotulo)
+{
+    if (!rotulo) rotulo = new QLabel(texto, Panel1);
+    else if (!texto.isEmpty()) rotulo->setText(texto);
+    auto* celula = new QWidget(Panel1);
+    auto* v = new QVBoxLayout(celula);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    rotulo->setParent(celula);
+    controle->setParent(celula);
+    v->addWidget(rotulo);
+    v->addWidget(controle);
+    grade_->addWidget(celula, linha, coluna, 1, colunas);
+    rotulo->setBuddy(controle);
+    return rotulo;
+}
+
+void TModeloEditor::colocaSemRotulo(QWidget* controle, int linha, int coluna, int colunas)
+{
+    controle->setParent(Panel1);
+    grade_->addWidget(controle, linha, coluna, 1, colunas);
+}
+
+DBEdit* TModeloEditor::texto(const QString& nome, const QString& campo, int tamanho, CharCase caixa)
+{
+    auto* e = new DBEdit(Panel1);
+    e->setObjectName(nome);
+    e->setCharCase(caixa);
+    e->setMaxChars(tamanho);
+    e->bind(fonte(), campo);
+    return e;
+}
+
+void TModeloEditor::executaValidacao(MemTable& t)
+{
+    if (def_.valida) def_.valida(t);
+}
+
+void TModeloEditor::mostraErro(const std::exception& e)
+{
+    const auto* err = dynamic_cast<const Error*>(&e);
+    const QString texto = err ? err->message() : QString::fromUtf8(e.what());
+    if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Erro);
+}
+
+void TModeloEditor::focaEtapa()
+{
+    if (!def_.etapa) return;
+    if (QWidget* w = focos_.value(*def_.etapa)) {
+        if (w->isEnabled() && w->isVisibleTo(this)) w->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace orv
