@@ -1680,7 +1680,7 @@ QVariant MemTable::lookup(const QString& keyFields, const QVariant& keyValues, c
 void MemTable::setIndexFieldNames(const QString& fields)
 {
     std::vector<SortKey> keys;
-    if (!d->cols.empty()) keys = d->resolveSort(fields, false);
+    if (d->active) keys = d->resolveSort(fields, false);
     d->checkBrowse();
     d->indexFields = fields.trimmed();
     d->indexName.clear();
@@ -1696,7 +1696,7 @@ QString MemTable::indexFieldNames() const
 void MemTable::addIndex(const QString& name, const QString& fields, bool descending)
 {
     if (name.trimmed().isEmpty()) throw Error(QStringLiteral("Nome de índice vazio."));
-    if (!d->cols.empty()) d->resolveSort(fields, descending);
+    if (d->active) d->resolveSort(fields, descending);
     Impl::NamedIndex n{name.trimmed(), fields, descending};
     for (Impl::NamedIndex& e : d->indexes) {
         if (e.name.compare(n.name, Qt::CaseInsensitive) == 0) {
@@ -1731,7 +1731,7 @@ void MemTable::setIndexName(const QString& nameIn)
     if (!name.isEmpty()) {
         const Impl::NamedIndex* n = d->findIndex(name);
         if (!n) throw Error(QStringLiteral("Índice '%1' não encontrado.").arg(name));
-        if (!d->cols.empty()) keys = d->resolveSort(n->fields, n->desc);
+        if (d->active) keys = d->resolveSort(n->fields, n->desc);
     }
     d->checkBrowse();
     d->indexName = name;
@@ -1749,7 +1749,7 @@ QString MemTable::indexName() const
 
 void MemTable::setFilter(const QString& expression)
 {
-    if (d->filtered && !d->cols.empty()) {
+    if (d->filtered && d->active) {
         auto prog = detail::FilterProgram::compile(expression, d->cols);
         d->checkBrowse();
         d->filterText = expression;
@@ -1773,8 +1773,8 @@ QString MemTable::filter() const
 
 void MemTable::setFiltered(bool on)
 {
-    if (on == d->filtered && (!on || d->prog || d->cols.empty() || d->filterText.trimmed().isEmpty())) return;
-    if (on && !d->cols.empty()) {
+    if (on == d->filtered && (!on || d->prog || !d->active || d->filterText.trimmed().isEmpty())) return;
+    if (on && d->active) {
         auto prog = detail::FilterProgram::compile(d->filterText, d->cols);
         d->checkBrowse();
         d->prog = std::move(prog);

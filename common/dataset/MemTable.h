@@ -165,7 +165,8 @@ public:
 
     // ---- sort orders -----------------------------------------------------------------------
     // "T07_Documento:N;T07_Vencimento": ':N' compares ignoring case and accents; ':D' descending.
-    // Empty = the order in which rows were added. Error for an unknown field.
+    // Empty = the order in which rows were added. Error for an unknown field (on a closed table
+    // the text is kept and applied when it opens; an order that does not fit is then dropped).
     void setIndexFieldNames(const QString& fields);
     QString indexFieldNames() const;
     // Named indexes on fields ("A" or "A;B"), ascending or descending; activating one replaces
@@ -179,8 +180,9 @@ public:
     // ---- filter ----------------------------------------------------------------------------
     // Expression over the fields: "T04_NumCliente = 12",
     // "(T04_NumFilial = 3 or T04_NumFilial = 0) and (not T04_Desativado)", "qSelecao = True".
-    // A malformed expression raises Error when it is applied (setFilter while filtered, or
-    // setFiltered(true)) and the previous visible rows stay.
+    // A malformed expression raises Error when it is applied to an open table (setFilter while
+    // filtered, or setFiltered(true)) and the previous visible rows stay. A filter kept across a
+    // load that no longer fits the new fields is switched off.
     void setFilter(const QString& expression);
     QString filter() const;
     void setFiltered(bool on);
