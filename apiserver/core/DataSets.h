@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <type_traits>
 
 namespace orv::server {
 
@@ -72,6 +73,7 @@ struct ReportEntry {
     QString right;
     ReportEntry() = default;
     template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, ReportEntry>)
     ReportEntry(F f, QString r = {}) : run(std::move(f)), right(std::move(r)) {}
     void operator()(Db& db, const Request& req, MemTable& out) const { run(db, req, out); }
 };

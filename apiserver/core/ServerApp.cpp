@@ -1,5 +1,6 @@
 #include "core/ServerApp.h"
 
+#include "CodificaSenha.h"
 #include "auth/Passwords.h"
 #include "http/HttpServer.h"
 #include "store/Migrations.h"
@@ -49,6 +50,8 @@ int runServer(const QStringList& arguments)
             return 0;
         }
         ctx.settings = loadSettings(cmd);
+        // Handlers that unscramble (user editors) use the process-wide key.
+        setChaveSenha(ctx.settings.passwordKey);
     } catch (const Error& e) {
         say(stderr, e.message());
         return 1;

@@ -10,7 +10,8 @@
 
 namespace orv::test {
 
-struct Value {
+struct Value
+{
     QString field;
     FieldType type;
     QVariant value; // invalid = null
@@ -26,8 +27,7 @@ inline std::unique_ptr<MemTable> oneRow(std::initializer_list<Value> values)
     t->open();
     t->append();
     for (const Value& v : values) {
-        if (v.value.isValid())
-            t->fieldByName(v.field)->setValue(v.value);
+        if (v.value.isValid()) t->fieldByName(v.field)->setValue(v.value);
     }
     t->post();
     return t;
