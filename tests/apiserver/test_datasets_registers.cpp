@@ -4,6 +4,7 @@
 #include "support/ServerFixture.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QUuid>
 
 using namespace orv;
@@ -20,13 +21,13 @@ QString tag()
 
 class RegistersTest : public ServerTest {
 protected:
-    MemTable queryOk(int flag, const QString& filtro = {}, bool inclui = true)
+    std::unique_ptr<MemTable> queryOk(int flag, const QString& filtro = {}, bool inclui = true)
     {
-        MemTable t;
+        auto t = std::make_unique<MemTable>();
         const HttpResult r = api().query(flag, filtro, inclui);
         EXPECT_EQ(r.status, 200) << r.text().toStdString();
         if (r.status == 200)
-            r.loadInto(t);
+            r.loadInto(*t);
         return t;
     }
     qint64 writeOk(int flag, const MemTable& row)
@@ -113,14 +114,16 @@ TEST_P(RegistersTest, AnswersCarryTheFieldsTheClientReadsWithTheirTypes)
     };
     for (const Structure& c : cases) {
         SCOPED_TRACE("FLAG " + std::to_string(c.flag));
-        MemTable answer = queryOk(c.flag, c.filtro);
+        auto answerPtr = queryOk(c.flag, c.filtro);
+        MemTable& answer = *answerPtr;
         for (const auto& [name, type] : c.fields) {
             const int i = answer.fieldIndex(name);
             ASSERT_GE(i, 0) << name.toStdString();
             EXPECT_EQ(int(answer.fieldDef(i).type), int(type)) << name.toStdString();
         }
-        if (c.flag != 2)
+        if (c.flag != 2) {
             EXPECT_GE(answer.recordCount(), 1);
+        }
     }
 }
 
@@ -131,7 +134,8 @@ TEST_P(RegistersTest, JoinedNamesAndValuesComeBackAsWritten)
     const qint64 p = writeOk(9, *oneRow({{"T09_NumPlano", FT::Integer, 0}, {"T09_Plano", FT::String, t + " ENERGIA"},
                                          {"T09_Tipo", FT::Integer, 1}, {"T09_Obs", FT::String, "Conta de luz"},
                                          {"T09_NumFilial", FT::Integer, 1}, {"T09_NumGrupo", FT::Integer, g}}));
-    MemTable plano = queryOk(9, QString::number(p));
+    auto planoPtr = queryOk(9, QString::number(p));
+    MemTable& plano = *planoPtr;
     ASSERT_TRUE(plano.locate("T09_NumPlano", p));
     EXPECT_EQ(plano.fieldByName("T08_Grupo")->asString(), t + " TARIFAS");
     EXPECT_EQ(plano.fieldByName("T00_Filial")->asString(), "Matriz");
@@ -143,7 +147,8 @@ TEST_P(RegistersTest, JoinedNamesAndValuesComeBackAsWritten)
                                          {"T04_DataNasc", FT::Date, QDate(1980, 2, 29)},
                                          {"T04_Email", FT::String, "ana@exemplo.com.br"},
                                          {"T04_Sexo", FT::String, "F"}, {"T04_Desativado", FT::Boolean, true}}));
-    MemTable cli = queryOk(4, QString::number(k));
+    auto cliPtr = queryOk(4, QString::number(k));
+    MemTable& cli = *cliPtr;
     ASSERT_TRUE(cli.locate("T04_NumCliente", k));
     EXPECT_EQ(cli.fieldByName("T04_DataNasc")->asDate(), QDate(1980, 2, 29));
     EXPECT_TRUE(cli.fieldByName("T04_Desativado")->asBoolean());
@@ -177,7 +182,8 @@ TEST_P(RegistersTest, SearchMatchesInitialsIgnoringCaseAndAccentsOrTheNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filtro.toStdString());
-        MemTable answer = queryOk(4, c.filtro, c.inclui);
+        auto answerPtr = queryOk(4, c.filtro, c.inclui);
+        MemTable& answer = *answerPtr;
         QStringList got;
         for (const QString& n : names(answer, "T04_Cliente"))
             got << n.mid(t.size());
@@ -185,17 +191,18 @@ TEST_P(RegistersTest, SearchMatchesInitialsIgnoringCaseAndAccentsOrTheNumber)
     }
 
     // SQL-looking text is only a name that nobody has.
-    EXPECT_EQ(queryOk(4, "' OR 1=1 --").recordCount(), 0);
+    EXPECT_EQ(queryOk(4, "' OR 1=1 --")->recordCount(), 0);
     // An empty filter lists every client; without deactivated ones when asked.
-    const int all = queryOk(4, "").recordCount();
+    const int all = queryOk(4, "")->recordCount();
     EXPECT_GE(all, 4);
-    EXPECT_EQ(queryOk(4, "", false).recordCount(), all - int(server().scalar(
+    EXPECT_EQ(queryOk(4, "", false)->recordCount(), all - int(server().scalar(
         "SELECT COUNT(*) FROM T04_CLIENT WHERE T04_Desativado = ?", {true}).toLongLong()));
 }
 
 TEST_P(RegistersTest, BranchListHoldsEveryBranchAndOnlyEditsExistingOnes)
 {
-    MemTable branches = queryOk(0, "20", false);
+    auto branchesPtr = queryOk(0, "20", false);
+    MemTable& branches = *branchesPtr;
     const QStringList numbers = [&] {
         QStringList n;
         for (branches.first(); !branches.eof(); branches.next())
@@ -216,11 +223,12 @@ TEST_P(RegistersTest, BranchListHoldsEveryBranchAndOnlyEditsExistingOnes)
     EXPECT_EQ(writeOk(0, *oneRow({{"T00_NumFilial", FT::Integer, b}, {"T00_Filial", FT::String, t + " LTDA"},
                                   {"T00_Desativado", FT::Boolean, true}, {"T00_CNPJ", FT::String, "11.222.333/0001-81"}})),
               b);
-    branches = queryOk(0, "20", false); // deactivated branches stay in the list
-    ASSERT_TRUE(branches.locate("T00_NumFilial", b));
-    EXPECT_EQ(branches.fieldByName("T00_Filial")->asString(), t + " LTDA");
-    EXPECT_TRUE(branches.fieldByName("T00_Desativado")->asBoolean());
-    EXPECT_EQ(branches.recordCount(), before + 1);
+    auto afterPtr = queryOk(0, "20", false); // deactivated branches stay in the list
+    MemTable& after = *afterPtr;
+    ASSERT_TRUE(after.locate("T00_NumFilial", b));
+    EXPECT_EQ(after.fieldByName("T00_Filial")->asString(), t + " LTDA");
+    EXPECT_TRUE(after.fieldByName("T00_Desativado")->asBoolean());
+    EXPECT_EQ(after.recordCount(), before + 1);
 
     const HttpResult missing = api().write(0, *oneRow({{"T00_NumFilial", FT::Integer, 99999}, {"T00_Filial", FT::String, t}}));
     EXPECT_EQ(missing.status, 404);
@@ -234,8 +242,9 @@ TEST_P(RegistersTest, InsertUpdateAndDeleteKeepTheSearchInStep)
     ASSERT_GT(k, 0);
     // An update names only what it changes: the contact stays.
     EXPECT_EQ(writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, k}, {"T05_Fornecedor", FT::String, t + " BETA"}})), k);
-    EXPECT_EQ(queryOk(5, t + " ALFA").recordCount(), 0);
-    MemTable found = queryOk(5, t + " BETA");
+    EXPECT_EQ(queryOk(5, t + " ALFA")->recordCount(), 0);
+    auto foundPtr = queryOk(5, t + " BETA");
+    MemTable& found = *foundPtr;
     ASSERT_EQ(found.recordCount(), 1);
     EXPECT_EQ(found.fieldByName("T05_Contato")->asString(), "Rui");
 
@@ -244,7 +253,7 @@ TEST_P(RegistersTest, InsertUpdateAndDeleteKeepTheSearchInStep)
     EXPECT_EQ(unknown.text(), "Fornecedor não encontrado.");
 
     EXPECT_EQ(api().remove(5, k).status, 200);
-    EXPECT_EQ(queryOk(5, t).recordCount(), 0);
+    EXPECT_EQ(queryOk(5, t)->recordCount(), 0);
     const HttpResult again = api().remove(5, k);
     EXPECT_EQ(again.status, 404);
     EXPECT_EQ(again.text(), "Fornecedor não encontrado.");
@@ -338,7 +347,8 @@ TEST_P(RegistersTest, DeletingARecordInUseIsRefusedAndKeepsIt)
 
 TEST_P(RegistersTest, SettingsRowOfFirstStartAndItsChanges)
 {
-    MemTable config = queryOk(3);
+    auto configPtr = queryOk(3);
+    MemTable& config = *configPtr;
     ASSERT_EQ(config.recordCount(), 1);
     EXPECT_EQ(config.fieldByName("T03_MargemSup")->asInteger(), 10);
     EXPECT_EQ(config.fieldByName("T03_ArqFoto")->asString(), "foto1.jpg");
@@ -357,7 +367,8 @@ TEST_P(RegistersTest, SettingsRowOfFirstStartAndItsChanges)
     config.fieldByName("T03_CriarAtalho")->setAsBoolean(false);
     config.post();
     EXPECT_EQ(api().write(3, config).status, 200);
-    MemTable again = queryOk(3);
+    auto againPtr = queryOk(3);
+    MemTable& again = *againPtr;
     EXPECT_EQ(again.fieldByName("T03_MargemSup")->asInteger(), 25);
     EXPECT_FALSE(again.fieldByName("T03_CriarAtalho")->asBoolean());
 
@@ -370,10 +381,11 @@ TEST_P(RegistersTest, SettingsRowOfFirstStartAndItsChanges)
 
 TEST_P(RegistersTest, AboutAnswersTheServerVersion)
 {
-    MemTable about = queryOk(99, "SOBRE", false);
+    auto aboutPtr = queryOk(99, "SOBRE", false);
+    MemTable& about = *aboutPtr;
     ASSERT_EQ(about.recordCount(), 1);
     EXPECT_EQ(about.fieldByName("Versao")->asString(), QStringLiteral(ORVALIS_VERSION));
-    EXPECT_EQ(queryOk(99, "OUTRA", false).recordCount(), 0);
+    EXPECT_EQ(queryOk(99, "OUTRA", false)->recordCount(), 0);
 }
 
 } // namespace

@@ -73,8 +73,9 @@ protected:
         const qint64 u = createUser(name, "SENHA1");
         if (number)
             *number = u;
-        if (!deniedActions.isEmpty())
+        if (!deniedActions.isEmpty()) {
             EXPECT_EQ(api().write(2, *permissions(u, deniedActions, deniedActions), false).status, 200);
+        }
         auto c = newClient();
         EXPECT_EQ(c->login(name, "SENHA1").status, 200);
         return c;
@@ -166,8 +167,9 @@ TEST_P(UsersTest, AdministratorOnlyOperationsAreRefusedToOthers)
     qint64 self = 0;
     auto c = userWith({}, &self);
     MemTable config;
-    ASSERT_EQ(c->query(3).status, 200);
-    c->query(3).loadInto(config);
+    const HttpResult settings = c->query(3);
+    ASSERT_EQ(settings.status, 200);
+    settings.loadInto(config);
 
     const QString adminOnly = "Somente o usuário administrador pode realizar esta operação.";
     struct Case {
