@@ -667,7 +667,7 @@ struct MemTable::Impl {
         }
     }
 
-    // ---- compaction of deleted slots ----
+    // ---- compaction of deleted rowsIn ----
     void compactIfWorthIt()
     {
         if (deadCount < 4096 || deadCount * 2 < phys) return;
@@ -727,8 +727,137 @@ struct MemTable::Impl {
     }
 };
 
+namespace {
+
+constexpr uint64_t kSignBit = uint64_t(1) << 63;
+
+// Dense ranks (1..n, 0 = null) of a text column over the given rowsIn, equal texts (equal ignoring
+// case and accents under ':N') sharing a rank. Distinct texts are found by hashing, so only they
+// are compared.
+std::vector<uint64_t> textOrdinals(const Column& c, const std::vector<uint32_t>& rowsIn, bool nocase)
+{
+    const size_t n = rowsIn.size();
+    std::vector<uint32_t> idOf(n, 0); // distinct id + 1, 0 = null
+    std::vector<QStringView> distinct;
+    size_t cap = 16;
+    while (cap < n * 2) cap <<= 1;
+    std::vector<uint32_t> table(cap, 0); // distinct id + 1
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = rowsIn[i];
+        if (c.null[p]) continue;
+        const QStringView s = c.str(p);
+        size_t h = qHash(s, 0) & (cap - 1);
+        for (;;) {
+            const uint32_t e = table[h];
+            if (e == 0) {
+                distinct.push_back(s);
+                table[h] = uint32_t(distinct.size());
+                idOf[i] = uint32_t(distinct.size());
+                break;
+            }
+            if (distinct[e - 1] == s) {
+                idOf[i] = e;
+                break;
+            }
+            h = (h + 1) & (cap - 1);
+        }
+    }
+    table = {};
+    struct D {
+        uint64_t prefix;
+        uint32_t id;
+    };
+    std::vector<D> ds(distinct.size());
+    for (uint32_t i = 0; i < distinct.size(); ++i) ds[i] = {detail::foldedPrefix(distinct[i]), i};
+    auto cmp = [&](const D& a, const D& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        int r = detail::compareFolded(distinct[a.id], distinct[b.id]);
+        if (r == 0 && !nocase) r = distinct[a.id].compare(distinct[b.id]);
+        return r;
+    };
+    std::sort(ds.begin(), ds.end(), [&](const D& a, const D& b) { return cmp(a, b) < 0; });
+    std::vector<uint64_t> rankOf(distinct.size() + 1, 0);
+    uint64_t rank = 0;
+    for (size_t i = 0; i < ds.size(); ++i) {
+        if (i == 0 || cmp(ds[i - 1], ds[i]) != 0) ++rank;
+        rankOf[ds[i].id + 1] = rank;
+    }
+    std::vector<uint64_t> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = rankOf[idOf[i]];
+    return out;
+}
+
+// Unsigned keys whose order is the column's order with nulls first; false when a value would
+// collide with the null key (then the caller sorts by comparisons).
+bool columnOrdinals(const Column& c, const std::vector<uint32_t>& rowsIn, bool nocase, std::vector<uint64_t>& out)
+{
+    const size_t n = rowsIn.size();
+    switch (c.def.type) {
+    case FieldType::String:
+    case FieldType::Memo: out = textOrdinals(c, rowsIn, nocase); return true;
+    case FieldType::Blob: return false;
+    default: break;
+    }
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = rowsIn[i];
+        if (c.null[p]) {
+            out[i] = 0;
+            continue;
+        }
+        uint64_t k;
+        if (c.def.type == FieldType::Boolean) {
+            k = c.num[p] != 0 ? 2 : 1;
+        } else if (c.def.type == FieldType::Float) {
+            double d = c.dbl(p);
+            if (d == 0) d = 0; // -0 sorts with 0
+            const uint64_t bits = std::bit_cast<uint64_t>(d);
+            k = (bits & kSignBit) ? ~bits : (bits | kSignBit);
+        } else {
+            k = uint64_t(c.num[p]) ^ kSignBit;
+        }
+        if (k == 0) return false;
+        out[i] = k;
+    }
+    return true;
+}
+
+} // namespace
+
 void MemTable::Impl::sortSlots(std::vector<uint32_t>& v) const
 {
+    // Up to two keys: turn each into an unsigned ordinal and sort plain records by
+    // (ordinal, ordinal, position), which is stable by construction and avoids per-comparison
+    // text folding. Longer keys sort by comparisons.
+    if (keys.size() <= 2 && v.size() > 64) {
+        std::vector<uint64_t> ord[2];
+        bool ok = true;
+        for (size_t k = 0; k < keys.size() && ok; ++k) {
+            ok = columnOrdinals(cols[size_t(keys[k].col)], v, keys[k].nocase, ord[k]);
+            if (ok && keys[k].desc)
+                for (uint64_t& x : ord[k]) x = ~x;
+        }
+        if (ok) {
+            struct E {
+                uint64_t k0, k1;
+                uint32_t pos;
+            };
+            std::vector<E> es(v.size());
+            for (size_t i = 0; i < v.size(); ++i)
+                es[i] = {ord[0][i], keys.size() > 1 ? ord[1][i] : 0, uint32_t(i)};
+            ord[0] = {};
+            ord[1] = {};
+            std::sort(es.begin(), es.end(), [](const E& a, const E& b) {
+                if (a.k0 != b.k0) return a.k0 < b.k0;
+                if (a.k1 != b.k1) return a.k1 < b.k1;
+                return a.pos < b.pos;
+            });
+            std::vector<uint32_t> sorted(v.size());
+            for (size_t i = 0; i < es.size(); ++i) sorted[i] = v[es[i].pos];
+            v.swap(sorted);
+            return;
+        }
+    }
     std::stable_sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
 }
 
@@ -1901,6 +2030,14 @@ void MemTable::enableControls()
 bool MemTable::controlsDisabled() const
 {
     return d->disabled > 0;
+}
+
+size_t MemTable::memoryUsage() const
+{
+    size_t b = sizeof(Impl);
+    for (const Column& c : d->cols) b += sizeof(Column) + c.memoryBytes();
+    b += d->dead.capacity() + 4 * (d->base.capacity() + d->order.capacity() + d->view.capacity() + d->rank.capacity());
+    return b;
 }
 
 // ---- fast read access ----

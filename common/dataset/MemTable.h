@@ -199,6 +199,9 @@ public:
     void enableControls();
     bool controlsDisabled() const;
 
+    // Bytes held by the rows, their sort and filter indexes (for measurements).
+    size_t memoryUsage() const;
+
     // ---- fast read access for views and the codec (no cursor move) --------------------------
     // 'row' is a visible row (0..recordCount()-1).
     bool isNullAt(int row, int col) const;

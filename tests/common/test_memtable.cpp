@@ -1,6 +1,9 @@
 #include "dataset/MemTable.h"
 
 #include <QSignalSpy>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -654,4 +657,135 @@ TEST(MemTableBulk, ManyDeletesAndEditsStayConsistent)
         ASSERT_EQ(t.field(1)->asString(), QString("r%1").arg(expect));
     }
     EXPECT_EQ(expect, -2);
+}
+
+// Large sorts take a faster path than the per-comparison one used for posts; both must agree with
+// a plain reference ordering (decomposed, unmarked, case-folded text; nulls first; ties in the
+// order rows were added).
+TEST(MemTableSort, MatchesAReferenceOrdering)
+{
+    const QString alphabet = QString::fromUtf8("aAáÁàãeÉçÇoôz ");
+    std::mt19937 rng(3);
+    MemTable t;
+    t.addField("S", FieldType::String);
+    t.addField("I", FieldType::Integer);
+    t.addField("F", FieldType::Float);
+    t.addField("B", FieldType::Boolean);
+    t.open();
+    struct R {
+        std::optional<QString> s;
+        std::optional<int> i;
+        std::optional<double> f;
+        std::optional<bool> b;
+    };
+    std::vector<R> rows;
+    t.disableControls();
+    for (int n = 0; n < 3000; ++n) {
+        R r;
+        if (rng() % 10) {
+            QString s;
+            for (unsigned k = rng() % 4; k > 0; --k) s += alphabet[int(rng() % alphabet.size())];
+            r.s = s;
+        }
+        if (rng() % 10) r.i = int(rng() % 20) - 10;
+        if (rng() % 10) r.f = (int(rng() % 9) - 4) * 0.5;
+        if (rng() % 10) r.b = rng() % 2;
+        t.append();
+        t.field(0)->setValue(r.s ? QVariant(*r.s) : QVariant());
+        t.field(1)->setValue(r.i ? QVariant(*r.i) : QVariant());
+        t.field(2)->setValue(r.f ? QVariant(*r.f) : QVariant());
+        t.field(3)->setValue(r.b ? QVariant(*r.b) : QVariant());
+        t.post();
+        rows.push_back(r);
+    }
+    t.enableControls();
+    auto fold = [](const QString& s) {
+        QString out;
+        for (QChar c : s.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing) out += c;
+        return out.toCaseFolded();
+    };
+    auto cmpOpt = [](const auto& a, const auto& b, auto&& less) {
+        if (!a || !b) return int(bool(a)) - int(bool(b));
+        return less(*a, *b) ? -1 : (less(*b, *a) ? 1 : 0);
+    };
+    struct Key {
+        char field;
+        bool nocase, desc;
+    };
+    const std::pair<const char*, std::vector<Key>> specs[] = {
+        {"S:N", {{'S', true, false}}},
+        {"S", {{'S', false, false}}},
+        {"S:N;I", {{'S', true, false}, {'I', false, false}}},
+        {"I:D;S:N", {{'I', false, true}, {'S', true, false}}},
+        {"F;B", {{'F', false, false}, {'B', false, false}}},
+        {"B:D;I;S", {{'B', false, true}, {'I', false, false}, {'S', false, false}}},
+        {"S:DN;F", {{'S', true, true}, {'F', false, false}}},
+    };
+    for (const auto& [spec, keys] : specs) {
+        std::vector<int> expect(rows.size());
+        std::iota(expect.begin(), expect.end(), 0);
+        std::stable_sort(expect.begin(), expect.end(), [&](int a, int b) {
+            for (const Key& k : keys) {
+                const R& x = rows[size_t(a)];
+                const R& y = rows[size_t(b)];
+                int c = 0;
+                switch (k.field) {
+                case 'S':
+                    c = cmpOpt(x.s, y.s, [&](const QString& p, const QString& q) {
+                        const int r = fold(p).compare(fold(q));
+                        return r != 0 ? r < 0 : (!k.nocase && p.compare(q) < 0);
+                    });
+                    break;
+                case 'I': c = cmpOpt(x.i, y.i, std::less<int>()); break;
+                case 'F': c = cmpOpt(x.f, y.f, std::less<double>()); break;
+                case 'B': c = cmpOpt(x.b, y.b, std::less<bool>()); break;
+                }
+                if (k.desc) c = -c;
+                if (c) return c < 0;
+            }
+            return false;
+        });
+        t.setIndexFieldNames(spec);
+        ASSERT_EQ(t.recordCount(), int(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const R& want = rows[size_t(expect[r])];
+            const int row = int(r);
+            ASSERT_EQ(t.isNullAt(row, 0), !want.s) << spec << " row " << r;
+            if (want.s) {
+                ASSERT_EQ(t.stringAt(row, 0).toString(), *want.s) << spec << " row " << r;
+            }
+            ASSERT_EQ(t.isNullAt(row, 1), !want.i) << spec << " row " << r;
+            if (want.i) {
+                ASSERT_EQ(t.intAt(row, 1), *want.i) << spec << " row " << r;
+            }
+            if (want.f) {
+                ASSERT_EQ(t.floatAt(row, 2), *want.f) << spec << " row " << r;
+            }
+            ASSERT_EQ(t.isNullAt(row, 3), !want.b) << spec << " row " << r;
+        }
+        // A posted edit lands where a full sort would put it.
+        t.setRecNo(int(rng() % rows.size()));
+        t.edit();
+        t.field(1)->setAsInteger(int(rng() % 20) - 10);
+        t.field(0)->setAsString(alphabet.mid(int(rng() % alphabet.size()), 2));
+        t.post();
+        const int at = t.recNo();
+        std::vector<QString> before;
+        for (int r = 0; r < t.recordCount(); ++r)
+            before.push_back(t.stringAt(r, 0).toString() + u'|' + QString::number(t.intAt(r, 1)) + u'|' +
+                             QString::number(t.isNullAt(r, 1)));
+        t.setIndexFieldNames("");
+        t.setIndexFieldNames(spec);
+        for (int r = 0; r < t.recordCount(); ++r)
+            ASSERT_EQ(before[size_t(r)], t.stringAt(r, 0).toString() + u'|' + QString::number(t.intAt(r, 1)) + u'|' +
+                                              QString::number(t.isNullAt(r, 1)))
+                << spec << " row " << r << " edited row at " << at;
+        // Keep the reference in step with the edit.
+        t.setIndexFieldNames("");
+        for (int r = 0; r < t.recordCount(); ++r) {
+            rows[size_t(r)].s = t.isNullAt(r, 0) ? std::nullopt : std::optional<QString>(t.stringAt(r, 0).toString());
+            rows[size_t(r)].i = t.isNullAt(r, 1) ? std::nullopt : std::optional<int>(int(t.intAt(r, 1)));
+        }
+    }
 }
