@@ -111,6 +111,7 @@ Db& Database::threadDb()
             if (pg) {
                 pragma(db, "SET client_encoding TO 'UTF8'");
                 pragma(db, "SET TIME ZONE 'UTC'");
+                pragma(db, "SET client_min_messages TO WARNING");
             } else {
                 pragma(db, "PRAGMA journal_mode=WAL");
                 pragma(db, "PRAGMA foreign_keys=ON");
