@@ -1,11 +1,19 @@
+#include "app/Estilos.h"
+#include "app/Main.h"
+#include "app/uTraducao.h"
+#include "server/DataModule.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Orvalis"));
-    label.setObjectName(QStringLiteral("FormMain"));
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Orvalis 2"));
+    orv::TTraducao::ChangeValues();
+    orv::AplicaEstilo(QStringLiteral("Luna"));
+    orv::TDM dm;
+    orv::TFormMain janela;
+    if (!janela.terminando())
+        janela.show();
     return app.exec();
 }

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
@@ -296,7 +298,7 @@ namespace {
 // While a message of a form is open, the form's own activation handling is suspended (the login
 // dialog shows its tip on activation).
 struct SuspendeAtivacao {
-    QWidget* dono;
+    QPointer<QWidget> dono;
     QVariant anterior;
     explicit SuspendeAtivacao(QWidget* d) : dono(d)
     {
@@ -307,8 +309,13 @@ struct SuspendeAtivacao {
     }
     ~SuspendeAtivacao()
     {
+        // The owner is activated again just after the box closes; that activation still
+        // belongs to the message.
         if (dono)
-            dono->setProperty("orvSemAtivacao", anterior);
+            QTimer::singleShot(200, dono.data(), [d = dono, a = anterior] {
+                if (d)
+                    d->setProperty("orvSemAtivacao", a);
+            });
     }
 };
 

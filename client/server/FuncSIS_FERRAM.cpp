@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace orv {
@@ -118,6 +120,26 @@ bool AbreArquivo(const QString& caminho)
     if (caminho.contains(QLatin1String("://")))
         return QDesktopServices::openUrl(QUrl(caminho));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+}
+
+namespace {
+std::function<void()>& encerraHook()
+{
+    static std::function<void()> h;
+    return h;
+}
+} // namespace
+
+void setEncerraProcesso(std::function<void()> hook) { encerraHook() = std::move(hook); }
+
+void EncerraProcesso()
+{
+    if (auto& h = encerraHook()) {
+        h();
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 QString MesAbreviado(int mes)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orv {
 
@@ -28,6 +29,11 @@ bool CriaAtalho(const QString& nome, const QString& descricao, const QString& pa
 
 // Opens a file or address with the desktop's default handler. False when it could not.
 bool AbreArquivo(const QString& caminho);
+
+// Ends the client's own process at once with exit code 0 (TFormMain::KillProcess). Tests replace
+// it with a hook that records the request instead.
+void EncerraProcesso();
+void setEncerraProcesso(std::function<void()> hook);
 
 // "Jan" .. "Dez" for 1..12, "" otherwise.
 QString MesAbreviado(int mes);

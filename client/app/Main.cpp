@@ -1,0 +1,374 @@
+#include "app/Main.h"
+
+#include "app/Acoes.h"
+#include "app/Estilos.h"
+#include "app/FormRegistry.h"
+#include "app/MainFrame.h"
+#include "app/T00_FILIAL.Escolh.h"
+#include "app/T01_USUARI.Login1.h"
+#include "app/T01_USUARI.Login2.h"
+#include "server/DataModule.h"
+#include "server/FuncSIS_FERRAM.h"
+#include "server/FuncTAB_HORSE.h"
+#include "widgets/DBLookupCombo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace orv {
+
+TFormMain* FormMain = nullptr;
+
+TFormMain::Opcoes& TFormMain::opcoes()
+{
+    static Opcoes o;
+    return o;
+}
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    FormMain = this;
+    if (DM)
+        DM->janelaPrincipal = this;
+    setReLogin([] { TFormMain::ExibeLogin(); });
+
+    FrameMenu1 = new TFrameMenu(this);
+    setCentralWidget(FrameMenu1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int larguras[6] = {300, 120, 100, 200, 180, 120};
+    for (int i = 0; i < 6; ++i) {
+        Painel[i] = new QLabel(StatusBar1);
+        Painel[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        Painel[i]->setFixedWidth(larguras[i]);
+        Painel[i]->setFrameShape(QFrame::StyledPanel);
+        Painel[i]->setFrameShadow(QFrame::Sunken);
+        Painel[i]->setContentsMargins(4, 0, 4, 0);
+        StatusBar1->addWidget(Painel[i]);
+    }
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+
+    connect(FrameMenu1, &TFrameMenu::escolheFilial, this, &TFormMain::BotaoEscolheFilialClick);
+    connect(FrameMenu1, &TFrameMenu::sair, this, &QWidget::close);
+    connect(FrameMenu1, &TFrameMenu::configuracao, this, &TFormMain::ConfiguracaoClick);
+    connect(FrameMenu1, &TFrameMenu::usuarios, this, &TFormMain::UsuariosClick);
+
+    resize(1024, 738);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        if (area.width() > 1100 && area.height() > 800)
+            resize(qMin(1280, area.width() - 40), qMin(860, area.height() - 60));
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    if (FormMain == this)
+        FormMain = nullptr;
+    if (DM && DM->janelaPrincipal == this)
+        DM->janelaPrincipal = nullptr;
+}
+
+void TFormMain::requisitaTermino()
+{
+    terminando_ = true;
+    // Takes effect when the message loop runs; the remaining creation steps still run.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void TFormMain::iniciaModuloServidor()
+{
+    if (!DM || DM->vHost.toUpper() != QLatin1String("LOCALHOST") || !opcoes().iniciaServidor)
+        return;
+    try {
+        if (!QFileInfo(DM->vModuloServer).isFile()) {
+            DM->MessageBox(QStringLiteral("O módulo do servidor não foi localizado para ser acessado.\r"
+                                          "Verifique a diretiva ModuloServidor no CONFIG2.INI"),
+                           QStringLiteral("Atenção"), TipoMensagem::Erro);
+            requisitaTermino();
+            return;
+        }
+        const int porta = DM->vPorta.toInt();
+        // A server already listening (an earlier start of the client) is used as it is.
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("localhost"), quint16(porta));
+        if (s.waitForConnected(300))
+            return;
+        if (ExecutaModulo(DM->vModuloServer) < 0)
+            return;
+        // So that the first sign-in does not fail while the server starts.
+        AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
+    } catch (const std::exception&) {
+        DM->MessageBox(QStringLiteral("Ocorreu um erro ao executar o módulo do servidor."),
+                       QStringLiteral("Atenção"), TipoMensagem::Erro);
+        requisitaTermino();
+    }
+}
+
+void TFormMain::FormCreate()
+{
+    iniciaModuloServidor();
+
+    if (!InstanciaUnica(opcoes().nomeInstancia)) {
+        terminando_ = true; // no sign-in and no loading
+        DM->MessageBox(QStringLiteral("Este programa já está sendo executado no seu computador.\r"
+                                      "Veja na sua barra de tarefas."),
+                       QStringLiteral("Orvalis"), TipoMensagem::Erro);
+        requisitaTermino();
+    }
+
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize tela = s->size();
+        if (tela.width() < 1024) {
+            DM->MessageBox(
+                QStringLiteral("A resolução de vídeo mínima exigida pelo Orvalis é 1024 x 768\r\n"
+                               "Este computador está com a resolução inferior ao necessário:\r\n"
+                               "Largura: %1\rAltura: %2\r\n"
+                               "Esta diferença poderá provocar que parte das janelas não sejam "
+                               "exibidas corretamente.")
+                    .arg(tela.width())
+                    .arg(tela.height()),
+                QStringLiteral("Orvalis"), TipoMensagem::Erro);
+        }
+    }
+
+    // dd/mm/yyyy, "," decimals and "." thousands everywhere.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    if (DM) {
+        DM->vAtualiza = true;
+        DM->vVersao = QStringLiteral("2.0.4");
+        DM->vDataVersao = QStringLiteral("Fev/2024");
+        DM->vCabecalho = QStringLiteral("Orvalis ") + DM->vVersao;
+        setWindowTitle(DM->vCabecalho);
+    }
+    FrameMenu1->PageControl1->setCurrentWidget(FrameMenu1->PageLogo);
+
+    if (DM)
+        AplicaEstilo(NomesEstilos().value(DM->vSkin)); // an unknown index keeps the style
+}
+
+void TFormMain::ExibeLogin() { orv::ExibeLogin(); }
+
+void TFormMain::KillProcess() { EncerraProcesso(); }
+
+void TFormMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (formShowFeito_ || !opcoes().executaFormShow)
+        return;
+    formShowFeito_ = true;
+    // After the window is on screen, so the sign-in opens over it.
+    QTimer::singleShot(0, this, [this] {
+        FormShow();
+        if (isActiveWindow() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            FormActivate();
+    });
+}
+
+void TFormMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && formShowFeito_ &&
+        opcoes().executaFormShow && DM && DM->vLogin)
+        QTimer::singleShot(0, this, &TFormMain::FormActivate);
+}
+
+void TFormMain::FormShow()
+{
+    if (terminando_ || !DM)
+        return;
+    formShowFeito_ = true;
+    ExibeLogin();
+    if (!DM->vLogin)
+        return;
+    try {
+        ConsultaDados(*DM->MemConfig, 3, QString(), false, QStringLiteral("Main - FormShow 1"));
+        if (terminando_ || !DM->MemConfig->active())
+            return;
+        bool criarAtalho = false;
+        if (Field* f = DM->MemConfig->findField(QStringLiteral("T03_CriarAtalho")))
+            criarAtalho = f->asBoolean();
+        ConsultaDados(*DM->MemAcesso, 2, QString::number(DM->vNumUsuario), false,
+                      QStringLiteral("Main - FormShow 2"));
+        if (DM->MemAcesso->active())
+            AplicaAcessos(*DM->MemAcesso);
+
+        Painel[0]->setText(DM->vPasta);
+        Painel[1]->setText(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        Painel[2]->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        Painel[3]->setText(DM->vUsuario);
+        Painel[4]->setText(DM->vHost);
+
+        if (Field* f = DM->MemConfig->findField(QStringLiteral("T03_ArqFoto")))
+            FrameMenu1->mostraFoto(DM->vPasta + f->asString().trimmed());
+        if (criarAtalho)
+            atalhoCriado_ = CriaAtalho(QStringLiteral("Orvalis 2"), QStringLiteral("Orvalis 2"),
+                                       opcoes().pastaDesktop);
+    } catch (const std::exception& e) {
+        DM->MessageBox(QString::fromUtf8(e.what()), QApplication::applicationDisplayName(),
+                       TipoMensagem::Erro);
+    }
+}
+
+void TFormMain::FormActivate()
+{
+    if (ativado_ || terminando_ || !DM || !DM->vLogin)
+        return;
+    ativado_ = true;
+    Timer1->start();
+    if (!DM->MemConfig->active())
+        return;
+    try {
+        DM->CarregaTabelas();
+    } catch (const std::exception& e) {
+        DM->MessageBox(QString::fromUtf8(e.what()), QApplication::applicationDisplayName(),
+                       TipoMensagem::Erro);
+    }
+}
+
+void TFormMain::Timer1Timer()
+{
+    Timer1->stop();
+    if (DM && DM->cargaConcluidaComSucesso()) {
+        FrameMenu1->ProgressBar1->setValue(100);
+        FrameMenu1->ProgressBar1->hide();
+        FrameMenu1->LblProgressBar->hide();
+        BotaoEscolheFilialClick();
+    } else {
+        Timer1->start();
+    }
+}
+
+void TFormMain::BotaoEscolheFilialClick()
+{
+    {
+        TFormT00_FILIAL_Escolh escolha(this);
+        escolha.exec();
+        Painel[5]->setText(escolha.textoFilial());
+    }
+    QTabWidget* abas = FrameMenu1->PageControl1;
+    if (AcaoHabilitada(QStringLiteral("FER_Dashboard"))) {
+        if (ConstrutorDashboard montar = construtorDashboard(); montar && FrameMenu1->TabSheet2) {
+            try {
+                montar(FrameMenu1->TabSheet2);
+            } catch (const std::exception& e) {
+                DM->MyMessage(QString::fromUtf8(e.what()), QStringLiteral("OK"), this, TipoMensagem::Erro);
+            }
+        }
+        return;
+    }
+    // Without the dashboard right the Dashboard page goes away.
+    if (FrameMenu1->TabSheet2)
+        abas->setCurrentWidget(FrameMenu1->TabSheet2);
+    if (abas->currentIndex() >= 0 && abas->tabText(abas->currentIndex()) == QLatin1String("Dashboard")) {
+        QWidget* pagina = abas->currentWidget();
+        abas->removeTab(abas->currentIndex());
+        if (pagina == FrameMenu1->TabSheet2)
+            FrameMenu1->TabSheet2 = nullptr;
+        pagina->deleteLater();
+    }
+    if (FrameMenu1->PageLogo)
+        abas->setCurrentWidget(FrameMenu1->PageLogo);
+}
+
+void TFormMain::FecharTodasAbas() { FrameMenu1->FecharTodasAbas(); }
+
+QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& caption)
+{
+    return FrameMenu1->MostrarFormulario(classe, caption);
+}
+
+void TFormMain::ConfiguracaoClick()
+{
+    if (!AcaoHabilitada(QStringLiteral("FER_Configura")))
+        return;
+    if (TFormT01_USUARI_Login2::Confirma(this)) {
+        if (FabricaFormulario f = fabricaFormulario(QStringLiteral("TFormT03_CONFIG_Altera"))) {
+            QWidget* w = f(this);
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->exec();
+            delete w;
+        }
+    } else {
+        DM->MyMessage(QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
+                      QStringLiteral("OK"), this, TipoMensagem::Informacao);
+    }
+}
+
+void TFormMain::UsuariosClick()
+{
+    if (TFormT01_USUARI_Login2::Confirma(this))
+        MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários"));
+    else
+        DM->MyMessage(QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
+                      QStringLiteral("OK"), this, TipoMensagem::Informacao);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    FecharTodasAbas();
+    e->accept();
+    KillProcess();
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* e)
+{
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco || !isAncestorOf(foco) || qobject_cast<QAbstractItemView*>(foco)) {
+        QMainWindow::keyPressEvent(e);
+        return;
+    }
+    const int k = e->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (auto* combo = qobject_cast<DBLookupCombo*>(foco)) {
+        if (enter && !(combo->view() && combo->view()->isVisible())) {
+            focusNextChild();
+            return;
+        }
+        if (k == Qt::Key_Delete) {
+            combo->setKeyValue(-1);
+            return;
+        }
+        QMainWindow::keyPressEvent(e);
+        return;
+    }
+    if (enter || k == Qt::Key_Down) {
+        focusNextChild();
+        return;
+    }
+    if (k == Qt::Key_Up) {
+        focusPreviousChild();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+} // namespace orv

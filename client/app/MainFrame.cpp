@@ -1,0 +1,484 @@
+#include "app/MainFrame.h"
+
+#include "app/Acoes.h"
+#include "app/FormRegistry.h"
+#include "app/Icones.h"
+#include "server/DataModule.h"
+#include "server/FuncSIS_FERRAM.h"
+#include "widgets/DBLookupCombo.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+constexpr int kLarguraMenu = 160;
+constexpr int kLarguraMenuEstreito = 50;
+constexpr int kLarguraSubMenu = 180;
+
+QColor corMenu()
+{
+    const QVariant v = qApp->property("orvCorMenu");
+    return v.isValid() ? v.value<QColor>() : QColor(0x2b, 0x57, 0x9a);
+}
+
+QColor corMenuTexto()
+{
+    const QVariant v = qApp->property("orvCorMenuTexto");
+    return v.isValid() ? v.value<QColor>() : QColor(Qt::white);
+}
+
+QString estiloMenu(const QColor& fundo, const QColor& texto)
+{
+    const QColor sobre = fundo.lightness() < 128 ? fundo.lighter(140) : fundo.darker(115);
+    return QStringLiteral(
+               "QFrame#%1 { background: %2; }"
+               "QPushButton { color: %3; background: transparent; border: none; text-align: left;"
+               "  padding: 4px 6px; font-size: 10pt; }"
+               "QPushButton:hover, QToolButton:hover { background: %4; }"
+               "QPushButton:disabled { color: %5; }"
+               "QToolButton { background: transparent; border: none; }"
+               "QLabel { color: %3; }")
+        .arg(QStringLiteral("%1"), fundo.name(), texto.name(), sobre.name(),
+             texto.darker(fundo.lightness() < 128 ? 180 : 60).name());
+}
+
+} // namespace
+
+TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrameMenu1"));
+    const QColor fundo = corMenu();
+    const QColor texto = corMenuTexto();
+
+    // ---- side menu ---------------------------------------------------------------------------
+    PanelMenu1 = new QFrame(this);
+    PanelMenu1->setObjectName(QStringLiteral("PanelMenu1"));
+    PanelMenu1->setFixedWidth(kLarguraMenu);
+    PanelMenu1->setStyleSheet(estiloMenu(fundo, texto).arg(PanelMenu1->objectName()));
+    auto* lay1 = new QVBoxLayout(PanelMenu1);
+    lay1->setContentsMargins(4, 6, 4, 6);
+    lay1->setSpacing(2);
+
+    BotaoAbreFechaMenu = new QToolButton(PanelMenu1);
+    BotaoAbreFechaMenu->setObjectName(QStringLiteral("BotaoAbreFechaMenu"));
+    BotaoAbreFechaMenu->setIcon(Icone(QStringLiteral("menu"), texto));
+    BotaoAbreFechaMenu->setIconSize(QSize(26, 26));
+    BotaoAbreFechaMenu->setFixedSize(40, 36);
+    BotaoAbreFechaMenu->setFocusPolicy(Qt::NoFocus);
+    connect(BotaoAbreFechaMenu, &QToolButton::clicked, this, &TFrameMenu::BotaoAbreFechaMenuClick);
+    lay1->addWidget(BotaoAbreFechaMenu);
+    lay1->addSpacing(10);
+
+    PanelMenu2 = criaSubMenu(QStringLiteral("PanelMenu2"), QStringLiteral("Cadastros"));
+    PanelMenu3 = criaSubMenu(QStringLiteral("PanelMenu3"), QStringLiteral("Financeiro"));
+    PanelMenu4 = criaSubMenu(QStringLiteral("PanelMenu4"), QStringLiteral("Ferramentas"));
+
+    auto nada = QString();
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Cadastros"), QStringLiteral("Cadastros"),
+                    QStringLiteral("Cadastros gerais"), QStringLiteral("cadastros"), nada, nada,
+                    [this] { alternaSubMenu(2); });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Financeiro"), QStringLiteral("Financeiro"),
+                    QStringLiteral("Despesas e receitas"), QStringLiteral("financeiro"), nada, nada,
+                    [this] { alternaSubMenu(3); });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Ferramentas"), QStringLiteral("Ferramentas"),
+                    QStringLiteral("Altera senha atual e histórico."), QStringLiteral("ferramentas"),
+                    nada, nada, [this] { alternaSubMenu(4); });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Relatorios"), QStringLiteral("Relatórios"),
+                    QStringLiteral("Relatórios e gráficos"), QStringLiteral("relatorios"),
+                    QStringLiteral("TMenuRelatorios1"), nada, [this] {
+                        alternaSubMenu(0);
+                        MostrarFormulario(QStringLiteral("TMenuRelatorios1"), QStringLiteral("Relatórios"));
+                    });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("EscolheFilial"), QStringLiteral("Filial/Empresa"),
+                    QStringLiteral("Selecionar Filial/Empresa"), QStringLiteral("filial"), nada, nada,
+                    [this] { emit escolheFilial(); });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Sobre"), QStringLiteral("Sobre..."),
+                    QStringLiteral("Informações a respeito do programa."), QStringLiteral("sobre"),
+                    QStringLiteral("TFormSIS_FERRAM_Sobre1"), QStringLiteral("SIS_Sobre"), [this] {
+                        MostrarFormulario(QStringLiteral("TFormSIS_FERRAM_Sobre1"), QStringLiteral("Sobre"));
+                    });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Manual"), QStringLiteral("Manual"),
+                    QStringLiteral("Manual do programa."), QStringLiteral("manual"), nada, nada,
+                    [this] { abreManual(); });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Atualizacao"), QStringLiteral("Atualização"),
+                    QStringLiteral("Verifica existência de atualização."), QStringLiteral("atualizacao"),
+                    QStringLiteral("TFormSIS_FERRAM_Atuali"), QStringLiteral("FER_Atualiza"), [this] {
+                        if (AcaoHabilitada(QStringLiteral("FER_Atualiza")))
+                            abreModal(QStringLiteral("TFormSIS_FERRAM_Atuali"));
+                    });
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Configuracao"), QStringLiteral("Configuração"),
+                    QStringLiteral("Configuração do sistema"), QStringLiteral("configuracao"),
+                    QStringLiteral("TFormT03_CONFIG_Altera"), QStringLiteral("FER_Configura"),
+                    [this] { emit configuracao(); });
+    lay1->addStretch();
+    adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Sair"), QStringLiteral("Sair"),
+                    QStringLiteral("Sair do programa"), QStringLiteral("sair"), nada, nada,
+                    [this] { emit sair(); });
+
+    // ---- sub-menus ---------------------------------------------------------------------------
+    struct Item {
+        const char* nome;
+        const char* texto;
+        const char* classe;
+        const char* caption;
+    };
+    auto preenche = [this](QFrame* painel, std::initializer_list<Item> itens) {
+        auto* lay = static_cast<QVBoxLayout*>(painel->layout());
+        for (const Item& i : itens) {
+            const QString classe = QString::fromLatin1(i.classe);
+            const QString caption = QString::fromUtf8(i.caption);
+            adicionaEntrada(painel, lay, QString::fromLatin1(i.nome), QString::fromUtf8(i.texto),
+                            QString(), QStringLiteral("lista"), classe, QString(), [this, classe, caption] {
+                                alternaSubMenu(0);
+                                MostrarFormulario(classe, caption);
+                            });
+        }
+        return lay;
+    };
+    QVBoxLayout* lay2 = preenche(PanelMenu2, {
+        {"Clientes", "Clientes", "TFormT04_CLIENT_Exclui", "Clientes"},
+        {"Filiais", "Filiais/Empresas", "TFormT00_FILIAL_Exclui", "Filiais"},
+        {"Bancos", "Bancos", "TFormT10_BANCOS_Exclui", "Bancos"},
+        {"PlanoContas", "Plano de Contas", "TFormT09_PLACON_Exclui", "Plano de Contas"},
+        {"Grupos", "Grupos de Contas", "TFormT08_GRUPOS_Exclui", "Grupos"},
+        {"CentroCusto", "Centros de Custo", "TFormT11_CENCUS_Exclui", "Centro de Custo"},
+        {"Fornecedores", "Fornecedores", "TFormT05_FORNEC_Exclui", "Fornecedores"},
+    });
+    adicionaEntrada(PanelMenu2, lay2, QStringLiteral("Usuarios"), QStringLiteral("Usuários"), QString(),
+                    QStringLiteral("usuario"), QStringLiteral("TFormT01_USUARI_Exclui"), QString(), [this] {
+                        alternaSubMenu(0);
+                        emit usuarios();
+                    });
+    lay2->addStretch();
+    preenche(PanelMenu3, {
+        {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
+        {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
+        {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
+        {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
+        {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
+    })->addStretch();
+    auto* lay4 = static_cast<QVBoxLayout*>(PanelMenu4->layout());
+    adicionaEntrada(PanelMenu4, lay4, QStringLiteral("Historico"), QStringLiteral("Histórico"), QString(),
+                    QStringLiteral("historico"), QStringLiteral("TFormSIS_FERRAM_Histor"),
+                    QStringLiteral("SIS_Historico"), [this] {
+                        alternaSubMenu(0);
+                        MostrarFormulario(QStringLiteral("TFormSIS_FERRAM_Histor"), QStringLiteral("Histórico"));
+                    });
+    adicionaEntrada(PanelMenu4, lay4, QStringLiteral("AlteraSenha"), QStringLiteral("Altera Senha"), QString(),
+                    QStringLiteral("senha"), QStringLiteral("TFormT01_USUARI_Senha1"),
+                    QStringLiteral("FER_AlteraSenha"), [this] {
+                        alternaSubMenu(0);
+                        if (AcaoHabilitada(QStringLiteral("FER_AlteraSenha")))
+                            abreModal(QStringLiteral("TFormT01_USUARI_Senha1"));
+                    });
+    lay4->addStretch();
+
+    // ---- content -----------------------------------------------------------------------------
+    PanelFrame = new QFrame(this);
+    PanelFrame->setObjectName(QStringLiteral("PanelFrame"));
+    LblProgressBar = new QLabel(PanelFrame);
+    LblProgressBar->setObjectName(QStringLiteral("LblProgressBar"));
+    LblProgressBar->hide();
+    ProgressBar1 = new QProgressBar(PanelFrame);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setMaximumHeight(16);
+    ProgressBar1->hide();
+
+    PageControl1 = new QTabWidget(PanelFrame);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+
+    PageLogo = new QWidget;
+    PageLogo->setObjectName(QStringLiteral("PageLogo"));
+    ImageLogo = new QLabel(PageLogo);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setPixmap(Logo(320));
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    (new QVBoxLayout(PageLogo))->addWidget(ImageLogo);
+    PageControl1->addTab(PageLogo, QStringLiteral("*"));
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Dashboard"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFrameMenu::paginaMudou);
+
+    auto* progresso = new QHBoxLayout;
+    progresso->setContentsMargins(6, 4, 6, 0);
+    progresso->addWidget(LblProgressBar);
+    progresso->addWidget(ProgressBar1, 1);
+    auto* layFrame = new QVBoxLayout(PanelFrame);
+    layFrame->setContentsMargins(0, 0, 0, 0);
+    layFrame->setSpacing(2);
+    layFrame->addLayout(progresso);
+    layFrame->addWidget(PageControl1, 1);
+
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(PanelMenu1);
+    lay->addWidget(PanelMenu2);
+    lay->addWidget(PanelMenu3);
+    lay->addWidget(PanelMenu4);
+    lay->addWidget(PanelFrame, 1);
+
+    for (QAction* a : TodasAcoes())
+        connect(a, &QAction::changed, this, &TFrameMenu::atualizaEntradas);
+    if (DM) {
+        connect(DM, &TDM::cargaIniciada, this, &TFrameMenu::cargaIniciada);
+        connect(DM, &TDM::cargaProgresso, this, &TFrameMenu::cargaProgresso);
+    }
+    atualizaEntradas();
+}
+
+QFrame* TFrameMenu::criaSubMenu(const QString& nome, const QString& titulo)
+{
+    auto* painel = new QFrame(this);
+    painel->setObjectName(nome);
+    painel->setFixedWidth(kLarguraSubMenu);
+    QColor fundo = corMenu();
+    fundo = fundo.lightness() < 128 ? fundo.lighter(125) : fundo.darker(110);
+    painel->setStyleSheet(estiloMenu(fundo, corMenuTexto()).arg(nome));
+    auto* lay = new QVBoxLayout(painel);
+    lay->setContentsMargins(6, 10, 6, 6);
+    lay->setSpacing(2);
+    auto* rotulo = new QLabel(titulo, painel);
+    QFont f = rotulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    rotulo->setFont(f);
+    lay->addWidget(rotulo);
+    lay->addSpacing(8);
+    painel->hide();
+    return painel;
+}
+
+QPushButton* TFrameMenu::adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const QString& nome,
+                                         const QString& texto, const QString& hint,
+                                         const QString& icone, const QString& classe,
+                                         const QString& acao, std::function<void()> handler)
+{
+    auto* linha = new QWidget(painel);
+    auto* h = new QHBoxLayout(linha);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    Entrada e;
+    e.icone = new QToolButton(linha);
+    e.icone->setObjectName(QStringLiteral("Botao") + nome + QStringLiteral("Img"));
+    e.icone->setIcon(Icone(icone, corMenuTexto()));
+    e.icone->setIconSize(QSize(22, 22));
+    e.icone->setFixedSize(40, 34);
+    e.icone->setFocusPolicy(Qt::NoFocus);
+    e.icone->setToolTip(hint);
+    e.texto = new QPushButton(texto, linha);
+    e.texto->setObjectName(QStringLiteral("Botao") + nome);
+    e.texto->setToolTip(hint);
+    e.texto->setFocusPolicy(Qt::NoFocus);
+    e.texto->setMinimumHeight(34);
+    e.texto->setCursor(Qt::PointingHandCursor);
+    e.icone->setCursor(Qt::PointingHandCursor);
+    e.classe = classe;
+    e.acao = acao;
+    h->addWidget(e.icone);
+    h->addWidget(e.texto, 1);
+    lay->addWidget(linha);
+    connect(e.texto, &QPushButton::clicked, this, handler);
+    connect(e.icone, &QToolButton::clicked, this, handler);
+    entradas_.append(e);
+    return e.texto;
+}
+
+void TFrameMenu::atualizaEntradas()
+{
+    for (const Entrada& e : entradas_) {
+        bool habilitada = e.classe.isEmpty() || formularioRegistrado(e.classe);
+        if (habilitada && !e.acao.isEmpty())
+            habilitada = AcaoHabilitada(e.acao);
+        e.texto->setEnabled(habilitada);
+        e.icone->setEnabled(habilitada);
+    }
+}
+
+QPushButton* TFrameMenu::entrada(const QString& texto) const
+{
+    for (const Entrada& e : entradas_)
+        if (e.texto->text() == texto)
+            return e.texto;
+    return nullptr;
+}
+
+void TFrameMenu::showEvent(QShowEvent* e)
+{
+    QFrame::showEvent(e);
+    atualizaEntradas();
+}
+
+void TFrameMenu::BotaoAbreFechaMenuClick()
+{
+    estreito_ = !estreito_;
+    PanelMenu1->setFixedWidth(estreito_ ? kLarguraMenuEstreito : kLarguraMenu);
+    for (const Entrada& e : entradas_)
+        if (e.texto->parentWidget()->parentWidget() == PanelMenu1)
+            e.texto->setVisible(!estreito_);
+}
+
+void TFrameMenu::alternaSubMenu(int numero)
+{
+    QFrame* paineis[] = {PanelMenu2, PanelMenu3, PanelMenu4};
+    for (int i = 0; i < 3; ++i) {
+        if (i + 2 == numero)
+            paineis[i]->setVisible(!paineis[i]->isVisible());
+        else
+            paineis[i]->hide();
+    }
+}
+
+QWidget* TFrameMenu::pagina(const QString& caption) const
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->tabText(i) == caption)
+            return PageControl1->widget(i);
+    return nullptr;
+}
+
+QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& caption)
+{
+    if (QWidget* existente = pagina(caption)) {
+        PageControl1->setCurrentWidget(existente);
+        const auto filhos = existente->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        return filhos.isEmpty() ? nullptr : filhos.first();
+    }
+    const FabricaFormulario fabrica = fabricaFormulario(classe);
+    if (!fabrica)
+        return nullptr;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet_") + classe);
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QWidget* form = fabrica(page);
+    if (!form) {
+        delete page;
+        return nullptr;
+    }
+    // The form lives in the page without a border; when it closes, its page goes with it.
+    form->setParent(page);
+    form->setWindowFlags(Qt::Widget);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    lay->addWidget(form);
+    QPointer<QWidget> pagina(page);
+    QPointer<QTabWidget> abas(PageControl1);
+    connect(form, &QObject::destroyed, this, [pagina, abas] {
+        if (!pagina)
+            return;
+        if (abas) {
+            const int i = abas->indexOf(pagina);
+            if (i >= 0)
+                abas->removeTab(i);
+        }
+        pagina->deleteLater();
+    });
+    const int indice = PageControl1->addTab(page, caption);
+    form->show();
+    PageControl1->setCurrentIndex(indice);
+    return form;
+}
+
+void TFrameMenu::FecharTodasAbas()
+{
+    for (int i = PageControl1->count() - 1; i >= 1; --i) {
+        QWidget* page = PageControl1->widget(i);
+        if (!page)
+            continue;
+        const auto filhos = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* form : filhos) {
+            if (auto* fechar = form->findChild<QAbstractButton*>(QStringLiteral("BotaoFechar"))) {
+                fechar->click();
+                break;
+            }
+        }
+    }
+    // Forms released on close go now, so their pages are gone when this returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TFrameMenu::paginaMudou()
+{
+    // A dropped-down chooser list would stay floating over another page.
+    for (DBLookupCombo* c : PageControl1->findChildren<DBLookupCombo*>())
+        if (c->view() && c->view()->isVisible())
+            c->hidePopup();
+}
+
+void TFrameMenu::cargaIniciada(const QString& texto)
+{
+    LblProgressBar->setText(texto);
+    LblProgressBar->show();
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+}
+
+void TFrameMenu::cargaProgresso(int incremento)
+{
+    ProgressBar1->setValue(qMin(100, ProgressBar1->value() + incremento));
+}
+
+void TFrameMenu::mostraFoto(const QString& arquivo)
+{
+    if (arquivo.trimmed().isEmpty() || !QFileInfo::exists(arquivo))
+        return;
+    QPixmap foto(arquivo);
+    if (foto.isNull())
+        return;
+    ImageLogo->setPixmap(foto.scaled(QSize(900, 600).boundedTo(foto.size()), Qt::KeepAspectRatio,
+                                     Qt::SmoothTransformation));
+}
+
+void TFrameMenu::abreManual()
+{
+    const QString pasta = DM ? DM->vPasta : QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char* nome : {"Help2.exe", "Help2", "Help2.pdf", "Help2.html"}) {
+        const QString arquivo = pasta + QString::fromLatin1(nome);
+        if (QFileInfo::exists(arquivo)) {
+            AbreArquivo(arquivo);
+            return;
+        }
+    }
+    if (DM)
+        DM->MyMessage(QStringLiteral("O manual do programa (Help2) não foi encontrado na pasta do programa."),
+                      QStringLiteral("OK"), window(), TipoMensagem::Informacao);
+}
+
+void TFrameMenu::abreModal(const QString& classe)
+{
+    const FabricaFormulario fabrica = fabricaFormulario(classe);
+    if (!fabrica)
+        return;
+    QWidget* w = fabrica(window());
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->exec();
+    else if (w) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        return; // a non-dialog window releases itself on close
+    }
+    delete w;
+}
+
+} // namespace orv

@@ -1,0 +1,216 @@
+#include "ClienteFixture.h"
+
+#include "app/T01_USUARI.Login1.h"
+#include "server/FuncSIS_FERRAM.h"
+#include "server/FuncTAB_HORSE.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace orv::teste {
+
+// ---- server --------------------------------------------------------------------------------
+
+ServidorTeste::~ServidorTeste() { para(); }
+
+QString ServidorTeste::executavel()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(ORVALIS_BIN_DIR "/ServerOrvalis.exe");
+#else
+    return QStringLiteral(ORVALIS_BIN_DIR "/ServerOrvalis");
+#endif
+}
+
+int ServidorTeste::portaLivre()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return s.serverPort();
+}
+
+bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
+{
+    auto falha = [&](const QString& texto) {
+        if (erro)
+            *erro = texto + QStringLiteral("\n") + saida();
+        para();
+        return false;
+    };
+    para();
+    if (!QFile::exists(executavel()))
+        return falha(QStringLiteral("ServerOrvalis não encontrado em ") + executavel());
+    dir_ = std::make_unique<QTemporaryDir>();
+    if (!dir_->isValid())
+        return falha(QStringLiteral("pasta temporária"));
+    banco_ = dir_->filePath(QStringLiteral("orvalis.db"));
+    // Its own settings file, so a Config2.ini beside the executable does not leak in.
+    const QString ini = dir_->filePath(QStringLiteral("ServerOrvalis.ini"));
+    {
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly))
+            return falha(QStringLiteral("arquivo de configuração do servidor"));
+        f.write("[INDICE]\n");
+    }
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        porta_ = portaLivre();
+        proc_ = std::make_unique<QProcess>();
+        proc_->setProcessChannelMode(QProcess::MergedChannels);
+        proc_->setWorkingDirectory(dir_->path());
+        QStringList args{QStringLiteral("--config"), ini, QStringLiteral("--port"),
+                         QString::number(porta_), QStringLiteral("--database"), banco_};
+        args += argumentosExtras;
+        proc_->start(executavel(), args);
+        if (!proc_->waitForStarted(5000))
+            return falha(QStringLiteral("o servidor não iniciou"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000 && proc_->state() == QProcess::Running) {
+            QTcpSocket s;
+            s.connectToHost(host(), quint16(porta_));
+            if (s.waitForConnected(200))
+                return true;
+            proc_->waitForFinished(50);
+        }
+        if (proc_->state() == QProcess::Running)
+            return falha(QStringLiteral("o servidor não aceitou conexões em 15 s"));
+        // Port taken between the choice and the start: try another one.
+    }
+    return falha(QStringLiteral("o servidor terminou ao iniciar"));
+}
+
+void ServidorTeste::para()
+{
+    if (proc_ && proc_->state() != QProcess::NotRunning) {
+        proc_->terminate();
+        if (!proc_->waitForFinished(5000)) {
+            proc_->kill();
+            proc_->waitForFinished(2000);
+        }
+    }
+}
+
+bool ServidorTeste::ativo() const { return proc_ && proc_->state() == QProcess::Running; }
+
+QString ServidorTeste::saida() const
+{
+    return proc_ ? QString::fromUtf8(proc_->readAll()) : QString();
+}
+
+// ---- messages ------------------------------------------------------------------------------
+
+namespace {
+struct EstadoMensagens {
+    QList<MensagemExibida> exibidas;
+    QList<int> respostas;
+    std::function<void(const MensagemExibida&)> aoExibir;
+    bool encerrado = false;
+};
+EstadoMensagens& estado()
+{
+    static EstadoMensagens e;
+    return e;
+}
+} // namespace
+
+void Mensagens::instala()
+{
+    TDM::setRespostaAutomatica([](const MensagemExibida& m) {
+        auto& e = estado();
+        e.exibidas.append(m);
+        if (e.aoExibir)
+            e.aoExibir(m);
+        if (!e.respostas.isEmpty())
+            return e.respostas.takeFirst();
+        const QString b = m.botoes.toUpper();
+        return b.isEmpty() || b == QLatin1String("OK") ? mrOk : mrYes;
+    });
+    setEncerraProcesso([] { estado().encerrado = true; });
+}
+
+void Mensagens::limpa()
+{
+    auto& e = estado();
+    e.exibidas.clear();
+    e.respostas.clear();
+    e.aoExibir = nullptr;
+    e.encerrado = false;
+}
+
+const QList<MensagemExibida>& Mensagens::exibidas() { return estado().exibidas; }
+
+QStringList Mensagens::textos()
+{
+    QStringList l;
+    for (const auto& m : estado().exibidas)
+        l << m.texto;
+    return l;
+}
+
+QString Mensagens::ultima()
+{
+    return estado().exibidas.isEmpty() ? QString() : estado().exibidas.last().texto;
+}
+
+void Mensagens::responde(int resultado) { estado().respostas.append(resultado); }
+
+void Mensagens::aoExibir(std::function<void(const MensagemExibida&)> f)
+{
+    estado().aoExibir = std::move(f);
+}
+
+bool Mensagens::processoEncerrado() { return estado().encerrado; }
+
+void Mensagens::setProcessoEncerrado(bool v) { estado().encerrado = v; }
+
+// ---- session -------------------------------------------------------------------------------
+
+SessaoTeste::~SessaoTeste()
+{
+    if (dm) {
+        if (DM == dm)
+            DM = nullptr;
+        delete dm;
+        dm = nullptr;
+    }
+}
+
+QString SessaoTeste::pastaConfig() const { return pasta_ ? pasta_->path() : QString(); }
+
+bool SessaoTeste::inicia(bool login, const QString& usuario, const QString& senha)
+{
+    if (!servidor.inicia(&erro))
+        return false;
+    pasta_ = std::make_unique<QTemporaryDir>();
+    dm = new TDM(pasta_->path());
+    DM = dm;
+    dm->vHost = servidor.host();
+    dm->vPorta = QString::number(servidor.porta());
+    dm->vDicaSenha = false;
+    Mensagens::instala();
+    setReLogin([] { ExibeLogin(); });
+    if (login)
+        return entra(usuario, senha);
+    return true;
+}
+
+bool SessaoTeste::entra(const QString& usuario, const QString& senha)
+{
+    try {
+        const QString numero = ValidaLogin(usuario, senha);
+        dm->vNumUsuario = numero.toInt();
+        dm->vUsuario = usuario;
+        dm->vLogin = true;
+        return true;
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace orv::teste
