@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 using namespace orv;
 
 namespace {
@@ -231,4 +234,32 @@ TEST_F(Filter, FollowsEditsAndLoads)
     other.open();
     t.setData(other);
     EXPECT_FALSE(t.filtered());
+}
+
+// Random token soup: every text either compiles and evaluates, or raises Error.
+TEST_F(Filter, RandomTextEitherWorksOrRaises)
+{
+    const char* const pieces[] = {"T04_NumCliente", "T04_Nome", "T06_Vencimento", "T06_Valor", "qSelecao", "Taxa",
+                                  "=", "<>", "<", ">=", "(", ")", "and", "or", "not", "is", "null", "True", "12",
+                                  "-3", "0.5", "'Ana'", "'01/02/2024'", "'", "[", "]", "x", " ", "''", "1.2.3"};
+    std::mt19937 rng(11);
+    int compiled = 0;
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        for (unsigned k = rng() % 12; k > 0; --k) {
+            text += QString::fromUtf8(pieces[rng() % std::size(pieces)]);
+            text += u' ';
+        }
+        t.setFiltered(false);
+        t.setFilter(text);
+        try {
+            t.setFiltered(true);
+            ++compiled;
+            EXPECT_LE(t.recordCount(), 5);
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Filtro inválido: "))) << text.toStdString();
+            EXPECT_FALSE(t.filtered());
+        }
+    }
+    EXPECT_GT(compiled, 100); // the soup is not all garbage
 }
