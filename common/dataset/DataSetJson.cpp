@@ -268,6 +268,7 @@ private:
     std::vector<Member> current_;
     std::string scratch_;
     std::string keyScratch_;
+    std::u16string text16_;
 };
 
 template <typename F> void Reader::object(int depth, F&& onMember)
@@ -327,6 +328,8 @@ void Reader::document()
     if (!sawFdbs_) fail(begin_, QStringLiteral("falta o membro \"FDBS\""));
     if (!sawManager_) fail(begin_, QStringLiteral("falta o membro \"Manager\""));
     if (!sawTable_) fail(begin_, QStringLiteral("o documento não contém nenhuma tabela"));
+    if (cols_.empty()) // nothing to open a table on (no column list and no rows to infer one)
+        fail(begin_, QStringLiteral("a tabela do documento não tem colunas"));
 }
 
 void Reader::root()
@@ -601,8 +604,10 @@ void Reader::section(int depth, std::vector<Member>& out)
 int Reader::resolve(const Member& m, int expected)
 {
     const std::string_view k = key(m.key, keyScratch_);
-    // Rows list their values in column order: try the next column first.
-    if (expected < int(cols_.size()) && cols_[std::size_t(expected)].name == k) return expected;
+    // Rows list their values in column order, skipping nulls: look a few columns ahead first.
+    const int n = int(cols_.size());
+    for (int i = expected, stop = std::min(n, expected + 4); i < stop; ++i)
+        if (cols_[std::size_t(i)].name == k) return i;
     auto it = byName_.find(std::string(k));
     if (it != byName_.end()) return it->second;
     const QString name = qs(k);
@@ -671,25 +676,28 @@ void Reader::convert(int col, const Member& m)
         QDate d;
         QTime t;
         if (m.kind != Kind::String || !parseDateTime(m.str.data, m.str.size, d, t)) failValue(col, m);
-        ld_.setDate(col, d);
+        // As a UTC midnight: a local one would consult the time-zone database per value.
+        ld_.setDateTime(col, QDateTime(d, QTime(0, 0), Qt::UTC));
         return;
     }
     case Conv::DateTime: {
         QDate d;
         QTime t;
         if (m.kind != Kind::String || !parseDateTime(m.str.data, m.str.size, d, t)) failValue(col, m);
-        // Wall-clock values without a zone: kept as UTC so no daylight-saving gap can shift them.
-        ld_.setDateTime(col, QDateTime(d, t, QTimeZone::utc()));
+        // Wall-clock values without a zone: built in UTC so that a daylight-saving gap of the
+        // local zone cannot shift them on the way in.
+        ld_.setDateTime(col, QDateTime(d, t, Qt::UTC));
         return;
     }
     case Conv::Text:
         if (m.kind != Kind::String) failValue(col, m);
         if (m.str.escaped) {
             json::unescape(m.str, scratch_);
-            ld_.setStringUtf8(col, scratch_);
+            json::utf8ToUtf16(scratch_, text16_);
         } else {
-            ld_.setStringUtf8(col, m.str.raw());
+            json::utf8ToUtf16(m.str.raw(), text16_);
         }
+        ld_.setString(col, QStringView(text16_.data(), qsizetype(text16_.size())));
         return;
     case Conv::Blob: {
         QByteArray bytes;
@@ -774,6 +782,14 @@ public:
     {
         if (std::size_t(end_ - p_) < n) grow(n);
     }
+    void reserveExact(std::size_t n)
+    {
+        if (std::size_t(end_ - p_) >= n) return;
+        const qsizetype used = size();
+        buf_.resize(used + qsizetype(n));
+        reset(used);
+    }
+    qsizetype size() const { return p_ - buf_.data(); }
     void put(char c)
     {
         reserve(1);
@@ -1152,7 +1168,7 @@ QByteArray write(const MemTable& t, bool currentRowOnly)
         cols.push_back({def.type, key.take()});
     }
 
-    Out o(qsizetype(rows) * qsizetype(ncols) * 24 + qsizetype(ncols) * 300 + 1024);
+    Out o(qsizetype(std::min(rows, 256)) * qsizetype(ncols) * 32 + qsizetype(ncols) * 300 + 1024);
     const QString name = t.objectName().isEmpty() ? QStringLiteral("Table") : t.objectName();
     o.put(R"({"FDBS":{"Version":15,"Manager":{"UpdatesRegistry":true,"TableList":[{"class":"Table","Name":)");
     putString(o, name);
@@ -1174,10 +1190,16 @@ QByteArray write(const MemTable& t, bool currentRowOnly)
             putRow(o, 0, cols, v);
         }
     } else if (!currentRowOnly) {
+        const qsizetype headerBytes = o.size();
         for (int r = 0; r < rows; ++r) {
             if (r) o.put(',');
             RowValues v{t, r};
             putRow(o, r, cols, v);
+            if (r == 255 && rows > 1024) {
+                // Rows are alike: size the buffer once for the rest instead of doubling it.
+                const double perRow = double(o.size() - headerBytes) / 256.0;
+                o.reserveExact(std::size_t(perRow * double(rows - 256) * 1.05) + 4096);
+            }
         }
     }
     o.put(R"(]}],"RelationList":[],"UpdatesJournal":{"Changes":[]}}}})");

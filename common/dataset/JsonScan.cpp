@@ -227,6 +227,45 @@ void Scanner::skipValue(int depth)
     }
 }
 
+void utf8ToUtf16(std::string_view utf8, std::u16string& out)
+{
+    out.resize(utf8.size()); // never more code units than bytes
+    char16_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* e = p + utf8.size();
+    while (p < e) {
+        // Plain ASCII eight bytes at a time.
+        while (e - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (v & 0x8080808080808080ULL) break;
+            for (int i = 0; i < 8; ++i)
+                o[i] = char16_t(p[i]);
+            p += 8;
+            o += 8;
+        }
+        if (p >= e) break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            p += 1;
+        } else if (c < 0xE0) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *o++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const uint32_t cp =
+                ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            p += 4;
+        }
+    }
+    out.resize(std::size_t(o - out.data()));
+}
+
 void unescape(Str s, std::string& out)
 {
     out.clear();

@@ -36,6 +36,8 @@ struct Num
 
 // Decodes the escapes of a string already validated by Scanner::string().
 void unescape(Str s, std::string& out);
+// UTF-8 already validated by Scanner::string() to UTF-16.
+void utf8ToUtf16(std::string_view utf8, std::u16string& out);
 
 class Scanner
 {
