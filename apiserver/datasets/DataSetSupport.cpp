@@ -13,7 +13,8 @@ QString nomeBusca(const QString& text)
     out.reserve(decomposed.size());
     for (QChar c : decomposed) {
         const auto cat = c.category();
-        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+            cat == QChar::Mark_Enclosing)
             continue;
         out.append(c);
     }
@@ -42,8 +43,7 @@ Money moneyFromDb(const QVariant& v)
         return Money::fromInt(v.toLongLong());
     default: {
         const auto m = Money::parse(QStringView(v.toString()));
-        if (!m)
-            throw Error(QString("Valor monetário inválido no banco de dados: %1").arg(v.toString()));
+        if (!m) throw Error(QString("Valor monetário inválido no banco de dados: %1").arg(v.toString()));
         return m->rounded(2);
     }
     }
@@ -53,20 +53,16 @@ namespace {
 
 QDate dateFromDb(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     const QString s = v.toString();
     return QDate::fromString(s.left(10), Qt::ISODate);
 }
 
 QDateTime dateTimeFromDb(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
     QString s = v.toString();
     s.replace(' ', 'T');
     return QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -76,7 +72,8 @@ bool boolFromDb(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
-        return s == "1" || s.compare("t", Qt::CaseInsensitive) == 0 || s.compare("true", Qt::CaseInsensitive) == 0;
+        return s == "1" || s.compare("t", Qt::CaseInsensitive) == 0 ||
+               s.compare("true", Qt::CaseInsensitive) == 0;
     }
     return v.toBool();
 }
@@ -89,8 +86,7 @@ bool boolFromDb(const QVariant& v)
 const Field* present(const MemTable& in, const QString& field)
 {
     const Field* f = in.findField(field);
-    if (!f || f->isNull())
-        return nullptr;
+    if (!f || f->isNull()) return nullptr;
     return f;
 }
 
@@ -159,22 +155,18 @@ void loadRows(Db& db, const QString& sql, const QVariantList& params, const std:
 QVariant readInteger(const MemTable& in, const QString& field)
 {
     const Field* f = present(in, field);
-    if (!f)
-        return {};
+    if (!f) return {};
     qint64 v = 0;
     try {
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
             const QString s = f->asString().trimmed();
-            if (s.isEmpty())
-                return {};
+            if (s.isEmpty()) return {};
             bool ok = false;
             v = s.toLongLong(&ok);
-            if (!ok)
-                badField(field);
+            if (!ok) badField(field);
         } else if (f->dataType() == FieldType::Money || f->dataType() == FieldType::Float) {
             const double d = f->asFloat();
-            if (d != double(qint64(d)))
-                badField(field);
+            if (d != double(qint64(d))) badField(field);
             v = qint64(d);
         } else {
             v = f->asLargeInt();
@@ -184,23 +176,22 @@ QVariant readInteger(const MemTable& in, const QString& field)
     } catch (const Error&) {
         badField(field);
     }
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        badField(field);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) badField(field);
     return QVariant(int(v));
 }
 
 QVariant readBoolean(const MemTable& in, const QString& field)
 {
     const Field* f = present(in, field);
-    if (!f)
-        return {};
+    if (!f) return {};
     try {
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
             const QString s = f->asString().trimmed();
-            if (s.compare("true", Qt::CaseInsensitive) == 0 || s == "1" || s.compare("T", Qt::CaseInsensitive) == 0)
+            if (s.compare("true", Qt::CaseInsensitive) == 0 || s == "1" ||
+                s.compare("T", Qt::CaseInsensitive) == 0)
                 return QVariant(true);
-            if (s.compare("false", Qt::CaseInsensitive) == 0 || s == "0" || s.compare("F", Qt::CaseInsensitive) == 0
-                || s.isEmpty())
+            if (s.compare("false", Qt::CaseInsensitive) == 0 || s == "0" ||
+                s.compare("F", Qt::CaseInsensitive) == 0 || s.isEmpty())
                 return QVariant(false);
             badField(field);
         }
@@ -215,19 +206,15 @@ QVariant readBoolean(const MemTable& in, const QString& field)
 QVariant readDate(const MemTable& in, const QString& field)
 {
     const Field* f = present(in, field);
-    if (!f)
-        return {};
+    if (!f) return {};
     QDate d;
     try {
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
             const QString s = f->asString().trimmed();
-            if (s.isEmpty())
-                return {};
+            if (s.isEmpty()) return {};
             d = QDate::fromString(s, "dd/MM/yyyy");
-            if (!d.isValid())
-                d = QDate::fromString(s, Qt::ISODate);
-            if (!d.isValid())
-                badField(field);
+            if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
+            if (!d.isValid()) badField(field);
         } else {
             d = f->asDate();
         }
@@ -236,24 +223,20 @@ QVariant readDate(const MemTable& in, const QString& field)
     } catch (const Error&) {
         badField(field);
     }
-    if (!d.isValid())
-        return {};
-    if (d.year() < 1 || d.year() > 9999)
-        badField(field);
+    if (!d.isValid()) return {};
+    if (d.year() < 1 || d.year() > 9999) badField(field);
     return QVariant(d.toString(Qt::ISODate));
 }
 
 QVariant readMoney(const MemTable& in, const QString& field)
 {
     const Field* f = present(in, field);
-    if (!f)
-        return {};
+    if (!f) return {};
     try {
         Money m;
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
             const auto parsed = Money::parse(QStringView(f->asString().trimmed()));
-            if (!parsed)
-                badField(field);
+            if (!parsed) badField(field);
             m = *parsed;
         } else {
             m = f->asMoney();
@@ -270,16 +253,14 @@ QVariant readMoney(const MemTable& in, const QString& field)
 QVariant readString(const MemTable& in, const QString& field, int size)
 {
     const Field* f = present(in, field);
-    if (!f)
-        return {};
+    if (!f) return {};
     QString s;
     try {
         s = f->asString();
     } catch (const Error&) {
         badField(field);
     }
-    if (size > 0 && s.size() > size)
-        s.truncate(size);
+    if (size > 0 && s.size() > size) s.truncate(size);
     return QVariant(s);
 }
 
@@ -288,11 +269,9 @@ qint64 readKey(const MemTable& in, const QString& keyField)
     if (!in.findField(keyField))
         throw RequestError(QString("O documento não contém o campo %1.").arg(keyField));
     const QVariant v = readInteger(in, keyField);
-    if (!v.isValid())
-        return 0;
+    if (!v.isValid()) return 0;
     const qint64 key = v.toLongLong();
-    if (key < 0)
-        throw RequestError(QString("Número de registro inválido no campo %1.").arg(keyField));
+    if (key < 0) throw RequestError(QString("Número de registro inválido no campo %1.").arg(keyField));
     return key;
 }
 

@@ -16,7 +16,8 @@ QString nomeBusca(const QString& text);
 
 // Bounds of a prefix search on a column holding nomeBusca() texts, compared by code point:
 // rows with lower <= column < upper are exactly those that start with the prefix.
-struct PrefixRange {
+struct PrefixRange
+{
     QString lower, upper;
 };
 PrefixRange prefixRange(const QString& normalisedPrefix);
@@ -35,7 +36,7 @@ Money moneyFromDb(const QVariant& v);
 QVariant readInteger(const MemTable& in, const QString& field);
 QVariant readBoolean(const MemTable& in, const QString& field);
 QVariant readDate(const MemTable& in, const QString& field);
-QVariant readMoney(const MemTable& in, const QString& field);         // exact text "1234.56"
+QVariant readMoney(const MemTable& in, const QString& field);            // exact text "1234.56"
 QVariant readString(const MemTable& in, const QString& field, int size); // cut to size
 
 // The record key of the current row: 0 for a new record; RequestError 400 when the field is

@@ -4,9 +4,9 @@
 
 namespace orv::server {
 
-void registerMasterDataSets(DataSetRegistry& registry);  // 0, 4, 5, 8, 9, 10, 11, 54, 55
-void registerUserDataSets(DataSetRegistry& registry);    // 1, 2
+void registerMasterDataSets(DataSetRegistry& registry);   // 0, 4, 5, 8, 9, 10, 11, 54, 55
+void registerUserDataSets(DataSetRegistry& registry);     // 1, 2
 void registerSettingsDataSets(DataSetRegistry& registry); // 3
-void registerAboutDataSets(DataSetRegistry& registry);   // 99
+void registerAboutDataSets(DataSetRegistry& registry);    // 99
 
 } // namespace orv::server

@@ -38,10 +38,8 @@ const RegisterTable& branches()
         t.searchColumn = "T00_NomeBusca";
         t.desativado = "T00_Desativado";
         t.columns = {
-            {"T00_Filial", FT::String, 30},
-            {"T00_Desativado", FT::Boolean, 0, false},
-            {"T00_Emitente", FT::String, 50},
-            {"T00_Cidade", FT::String, 40},
+            {"T00_Filial", FT::String, 30},   {"T00_Desativado", FT::Boolean, 0, false},
+            {"T00_Emitente", FT::String, 50}, {"T00_Cidade", FT::String, 40},
             {"T00_CNPJ", FT::String, 20},
         };
         t.orderBy = "t.T00_NumFilial";
@@ -146,7 +144,8 @@ const RegisterTable& groups()
         t.orderBy = "t.T08_NomeBusca, t.T08_NumGrupo";
         t.nameRequired = "É necessário informar a descrição do grupo de contas.";
         t.notFound = "Grupo de contas não encontrado.";
-        t.inUse = "Este grupo de contas possui contas no plano de contas e não pode ser excluído. Desative-o.";
+        t.inUse =
+            "Este grupo de contas possui contas no plano de contas e não pode ser excluído. Desative-o.";
         t.references = {"SELECT 1 FROM T09_PLACON WHERE T09_NumGrupo = ? LIMIT 1"};
         t.rightInsert = "Inclusão do Grupo de Contas";
         t.rightUpdate = "Alteração do Grupo de Contas";
@@ -166,12 +165,9 @@ const RegisterTable& chart()
         t.searchColumn = "T09_NomeBusca";
         t.desativado = "T09_Desativado";
         t.columns = {
-            {"T09_Plano", FT::String, 30},
-            {"T09_Tipo", FT::Integer, 0, 0},
-            {"T09_Obs", FT::String, 60},
-            {"T09_NumFilial", FT::Integer, 0, 0},
-            {"T09_NumGrupo", FT::Integer},
-            {"T09_Desativado", FT::Boolean, 0, false},
+            {"T09_Plano", FT::String, 30}, {"T09_Tipo", FT::Integer, 0, 0},
+            {"T09_Obs", FT::String, 60},   {"T09_NumFilial", FT::Integer, 0, 0},
+            {"T09_NumGrupo", FT::Integer}, {"T09_Desativado", FT::Boolean, 0, false},
         };
         t.links = {branchLink("T09_NumFilial"),
                    {"T09_NumGrupo", "SELECT 1 FROM T08_GRUPOS WHERE T08_NumGrupo = ?",
@@ -224,7 +220,8 @@ const RegisterTable& banks()
         t.orderBy = "t.T10_NumFilial, t.T10_NomeBusca, t.T10_NumBanco";
         t.nameRequired = "É necessário informar os dados da conta bancária.";
         t.notFound = "Conta bancária não encontrada.";
-        t.inUse = "Esta conta bancária possui lançamentos ou transferências e não pode ser excluída. Desative-a.";
+        t.inUse =
+            "Esta conta bancária possui lançamentos ou transferências e não pode ser excluída. Desative-a.";
         t.references = {"SELECT 1 FROM T06_ARECEB WHERE T06_NumBanco = ? LIMIT 1",
                         "SELECT 1 FROM T07_APAGAR WHERE T07_NumBanco = ? LIMIT 1",
                         "SELECT 1 FROM T12_TRANSF WHERE T12_NumBanco_D = ? LIMIT 1",
@@ -299,7 +296,8 @@ DataSetHandler lookupHandler(const RegisterTable& r, const QString& prefix)
                                               {r.name, FieldType::String, 40},
                                               {prefix + filial, FieldType::Integer},
                                               {prefix + desat, FieldType::Boolean}};
-        const QString select = QString("t.%1, t.%2, t.%3%4, t.%3%5").arg(r.key, r.name, prefix, filial, desat);
+        const QString select =
+            QString("t.%1, t.%2, t.%3%4, t.%3%5").arg(r.key, r.name, prefix, filial, desat);
         r.search(db, req, out, select, fields);
     };
     return h;
@@ -315,8 +313,8 @@ void registerMasterDataSets(DataSetRegistry& registry)
         // "20" is what every caller sends: the whole list, branch 0 and deactivated branches
         // included; the choosers and the browse form filter it themselves.
         if (req.filtro.trimmed() == "20") {
-            loadRows(db, QString("SELECT %1 FROM T00_FILIAL t ORDER BY t.T00_NumFilial").arg(r.selectList()), {},
-                     r.answerFields(), out);
+            loadRows(db, QString("SELECT %1 FROM T00_FILIAL t ORDER BY t.T00_NumFilial").arg(r.selectList()),
+                     {}, r.answerFields(), out);
             return;
         }
         r.search(db, req, out);

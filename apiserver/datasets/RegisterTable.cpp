@@ -53,20 +53,16 @@ void RegisterTable::search(Db& db, const Request& req, MemTable& out, const QStr
             params << range.lower << range.upper;
         }
     }
-    if (!req.incluiDesativados)
-        where << QString("NOT t.%1").arg(desativado);
+    if (!req.incluiDesativados) where << QString("NOT t.%1").arg(desativado);
     QString sql = QString("SELECT %1 FROM %2 t%3").arg(select, table, joins);
-    if (!where.isEmpty())
-        sql += " WHERE " + where.join(" AND ");
-    if (!orderBy.isEmpty())
-        sql += " ORDER BY " + orderBy;
+    if (!where.isEmpty()) sql += " WHERE " + where.join(" AND ");
+    if (!orderBy.isEmpty()) sql += " ORDER BY " + orderBy;
     loadRows(db, sql, params, fields, out);
 }
 
 bool RegisterTable::recordExists(Db& db, qint64 k) const
 {
-    if (k <= 0 || k > std::numeric_limits<int>::max())
-        return false;
+    if (k <= 0 || k > std::numeric_limits<int>::max()) return false;
     return exists(db, QString("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {int(k)});
 }
 
@@ -97,10 +93,8 @@ RegisterRow RegisterTable::readRow(Db& db, MemTable& in, bool insert) const
             v = readString(in, c.name, c.size);
             break;
         }
-        if (c.name == name && v.isValid())
-            v = v.toString().trimmed();
-        if (!v.isValid() && c.defaultValue.isValid())
-            v = c.defaultValue;
+        if (c.name == name && v.isValid()) v = v.toString().trimmed();
+        if (!v.isValid() && c.defaultValue.isValid()) v = c.defaultValue;
         row.values.push_back(v);
         row.given.push_back(insert || given);
     }
@@ -110,17 +104,13 @@ RegisterRow RegisterTable::readRow(Db& db, MemTable& in, bool insert) const
     }
     for (const RegisterLink& link : links) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i].name != link.column || !row.given[i])
-                continue;
+            if (columns[i].name != link.column || !row.given[i]) continue;
             const QVariant& v = row.values[i];
-            if (!v.isValid() || v.toInt() < 0)
-                throw RequestError(link.missing);
-            if (!exists(db, link.existsSql, {v.toInt()}))
-                throw RequestError(link.unknown);
+            if (!v.isValid() || v.toInt() < 0) throw RequestError(link.missing);
+            if (!exists(db, link.existsSql, {v.toInt()})) throw RequestError(link.unknown);
         }
     }
-    if (validate)
-        validate(db, row);
+    if (validate) validate(db, row);
     return row;
 }
 
@@ -130,8 +120,7 @@ qint64 RegisterTable::store(Db& db, const RegisterRow& row, qint64 k,
     QStringList cols;
     QVariantList params;
     for (size_t i = 0; i < columns.size(); ++i) {
-        if (!row.given[i])
-            continue;
+        if (!row.given[i]) continue;
         cols << columns[i].name;
         params << row.values[i];
         if (columns[i].name == name) {
@@ -148,7 +137,8 @@ qint64 RegisterTable::store(Db& db, const RegisterRow& row, qint64 k,
         for (int i = 0; i < cols.size(); ++i)
             marks << "?";
         return db.insertReturningKey(
-            QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")), params, key);
+            QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")), params,
+            key);
     }
     if (!cols.isEmpty()) {
         params << int(k);
@@ -159,18 +149,15 @@ qint64 RegisterTable::store(Db& db, const RegisterRow& row, qint64 k,
 
 qint64 RegisterTable::write(Db& db, const Request& req, MemTable& in) const
 {
-    if (!in.active() || in.isEmpty())
-        throw RequestError("O documento enviado não contém registros.");
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
     qint64 last = 0;
     db.transaction([&] {
         for (in.first(); !in.eof(); in.next()) {
             const qint64 k = readKey(in, key);
             const bool insert = k == 0;
-            if (insert && !insertRefused.isEmpty())
-                throw RequestError(insertRefused);
+            if (insert && !insertRefused.isEmpty()) throw RequestError(insertRefused);
             requireRight(db, req.numUsuario, insert ? rightInsert : rightUpdate);
-            if (!insert && !recordExists(db, k))
-                throw RequestError(notFound, 404);
+            if (!insert && !recordExists(db, k)) throw RequestError(notFound, 404);
             const RegisterRow row = readRow(db, in, insert);
             last = store(db, row, k);
         }
@@ -182,11 +169,9 @@ void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
 {
     db.transaction([&] {
         requireRight(db, req.numUsuario, rightRemove);
-        if (!recordExists(db, k))
-            throw RequestError(notFound, 404);
+        if (!recordExists(db, k)) throw RequestError(notFound, 404);
         for (const QString& sql : references) {
-            if (exists(db, sql, {int(k)}))
-                throw RequestError(inUse, 409);
+            if (exists(db, sql, {int(k)})) throw RequestError(inUse, 409);
         }
         db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {int(k)});
     });

@@ -9,7 +9,8 @@
 
 namespace orv::server {
 
-struct RegisterColumn {
+struct RegisterColumn
+{
     QString name;
     FieldType type = FieldType::String;
     int size = 0;
@@ -17,7 +18,8 @@ struct RegisterColumn {
 };
 
 // A column that names a record of another table.
-struct RegisterLink {
+struct RegisterLink
+{
     QString column;
     QString existsSql; // "SELECT 1 FROM T00_FILIAL WHERE T00_NumFilial = ?"
     QString missing;   // text when no record is named (empty, or a negative number)
@@ -25,14 +27,16 @@ struct RegisterLink {
 };
 
 // Values of one posted row, in the order of RegisterTable::columns.
-struct RegisterRow {
+struct RegisterRow
+{
     std::vector<QVariant> values;
     std::vector<bool> given; // present in the document (updates write only these)
     bool insert = false;
     QVariant& operator[](size_t i) { return values[i]; }
 };
 
-struct RegisterTable {
+struct RegisterTable
+{
     QString table, key, name, searchColumn, desativado;
     std::vector<RegisterColumn> columns; // written columns, the name among them, the key not
     std::vector<RegisterLink> links;
@@ -41,7 +45,7 @@ struct RegisterTable {
     QString joins;
     QString orderBy;
     QString nameRequired, notFound, inUse;
-    QString insertRefused; // not empty: inserts are refused with this text
+    QString insertRefused;           // not empty: inserts are refused with this text
     std::vector<QString> references; // "SELECT 1 FROM T06_ARECEB WHERE T06_NumCliente = ? LIMIT 1"
     QString rightInsert, rightUpdate, rightRemove;
     std::function<void(Db&, RegisterRow&)> validate; // further checks of a row to be written
@@ -64,7 +68,8 @@ struct RegisterTable {
     // Reads the current row of 'in' into values (defaults, trimming, size limits, links).
     RegisterRow readRow(Db& db, MemTable& in, bool insert) const;
     // Writes one prepared row; returns the key.
-    qint64 store(Db& db, const RegisterRow& row, qint64 key, const std::vector<std::pair<QString, QVariant>>& extra = {}) const;
+    qint64 store(Db& db, const RegisterRow& row, qint64 key,
+                 const std::vector<std::pair<QString, QVariant>>& extra = {}) const;
     bool recordExists(Db& db, qint64 key) const;
 };
 

@@ -10,7 +10,8 @@ namespace {
 
 using FT = FieldType;
 
-struct SettingColumn {
+struct SettingColumn
+{
     QString name;
     FT type;
     int size;
@@ -19,7 +20,7 @@ struct SettingColumn {
 const std::vector<SettingColumn>& settingColumns()
 {
     static const std::vector<SettingColumn> columns = {
-        {"T03_Rodape", FT::String, 60},        {"T03_MargemSup", FT::Integer, 0},
+        {"T03_Rodape", FT::String, 60},         {"T03_MargemSup", FT::Integer, 0},
         {"T03_RelTelaParcial", FT::Boolean, 0}, {"T03_ArqFoto", FT::String, 255},
         {"T03_CriarAtalho", FT::Boolean, 0},
     };
@@ -34,20 +35,19 @@ void querySettings(Db& db, const Request&, MemTable& out)
         fields.push_back({c.name, c.type, c.size});
         cols << c.name;
     }
-    loadRows(db, QString("SELECT %1 FROM T03_CONFIG WHERE T03_NumConfig = 1").arg(cols.join(", ")), {}, fields, out);
+    loadRows(db, QString("SELECT %1 FROM T03_CONFIG WHERE T03_NumConfig = 1").arg(cols.join(", ")), {},
+             fields, out);
 }
 
 qint64 writeSettings(Db& db, const Request& req, MemTable& in)
 {
     requireRight(db, req.numUsuario, AdminRight);
-    if (!in.active() || in.isEmpty())
-        throw RequestError("O documento enviado não contém registros.");
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
     in.last(); // one row; of a whole table the last one counts
     QStringList sets;
     QVariantList params;
     for (const SettingColumn& c : settingColumns()) {
-        if (!in.findField(c.name))
-            continue;
+        if (!in.findField(c.name)) continue;
         QVariant v;
         switch (c.type) {
         case FT::Integer:
@@ -61,8 +61,7 @@ qint64 writeSettings(Db& db, const Request& req, MemTable& in)
             break;
         }
         if (c.name == "T03_MargemSup") {
-            if (!v.isValid())
-                v = 10;
+            if (!v.isValid()) v = 10;
             if (v.toInt() < 10 || v.toInt() > 90)
                 throw RequestError("A margem superior deve estar entre 10 e 90 milímetros.");
         }
@@ -70,7 +69,9 @@ qint64 writeSettings(Db& db, const Request& req, MemTable& in)
         params << v;
     }
     if (!sets.isEmpty())
-        db.transaction([&] { db.exec(QString("UPDATE T03_CONFIG SET %1 WHERE T03_NumConfig = 1").arg(sets.join(", ")), params); });
+        db.transaction([&] {
+            db.exec(QString("UPDATE T03_CONFIG SET %1 WHERE T03_NumConfig = 1").arg(sets.join(", ")), params);
+        });
     return 1;
 }
 

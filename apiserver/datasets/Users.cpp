@@ -50,24 +50,21 @@ const RegisterTable& users()
 QString clearPassword(const MemTable& in)
 {
     const QVariant scrambled = readString(in, "T01_Senha", 0);
-    if (!scrambled.isValid() || scrambled.toString().trimmed().isEmpty())
-        return {};
+    if (!scrambled.isValid() || scrambled.toString().trimmed().isEmpty()) return {};
     return CodificaSenha("D", scrambled.toString().trimmed());
 }
 
 qint64 writeUsers(Db& db, const Request& req, MemTable& in)
 {
     const RegisterTable& r = users();
-    if (!in.active() || in.isEmpty())
-        throw RequestError("O documento enviado não contém registros.");
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
     qint64 last = 0;
     db.transaction([&] {
         requireRight(db, req.numUsuario, AdminRight);
         for (in.first(); !in.eof(); in.next()) {
             const qint64 key = readKey(in, r.key);
             const bool insert = key == 0;
-            if (!insert && !r.recordExists(db, key))
-                throw RequestError(r.notFound, 404);
+            if (!insert && !r.recordExists(db, key)) throw RequestError(r.notFound, 404);
             const RegisterRow row = r.readRow(db, in, insert);
             // columns: 0 T01_Usuario, 1 T01_Desativado
             if (key == AdminUser && row.given[1] && row.values[1].toBool())
@@ -92,8 +89,7 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
 
 void removeUser(Db& db, const Request& req, qint64 key)
 {
-    if (key == AdminUser)
-        throw RequestError("O administrador do programa não pode ser excluído.", 403);
+    if (key == AdminUser) throw RequestError("O administrador do programa não pode ser excluído.", 403);
     users().remove(db, req, key);
 }
 
@@ -101,8 +97,7 @@ void removeUser(Db& db, const Request& req, qint64 key)
 int accessUser(const Request& req)
 {
     const QString filtro = req.filtro.trimmed();
-    if (filtro.isEmpty())
-        return req.numUsuario;
+    if (filtro.isEmpty()) return req.numUsuario;
     bool ok = false;
     const qint64 n = filtro.toLongLong(&ok);
     if (!ok || n < 0 || n > std::numeric_limits<int>::max())
@@ -114,7 +109,8 @@ void queryAccess(Db& db, const Request& req, MemTable& out)
 {
     const int user = accessUser(req);
     if (user != req.numUsuario && req.numUsuario != AdminUser)
-        throw RequestError("Somente o usuário administrador pode consultar as permissões de outro usuário.", 403);
+        throw RequestError("Somente o usuário administrador pode consultar as permissões de outro usuário.",
+                           403);
     loadRows(db, "SELECT T02_NumUsuario, T02_Acao FROM T02_ACESSO WHERE T02_NumUsuario = ? ORDER BY T02_Acao",
              {user}, {{"T02_NumUsuario", FT::Integer}, {"T02_Acao", FT::String, 60}}, out);
 }
@@ -130,28 +126,26 @@ qint64 writeAccess(Db& db, const Request& req, MemTable& in)
     const QString actionField = t02 ? "T02_Acao" : "Opcao";
     if (!in.findField(userField) || !in.findField(actionField) || (!t02 && !in.findField("Check")))
         throw RequestError("O documento das permissões de acesso não contém os campos esperados.");
-    if (!in.active() || in.isEmpty())
-        throw RequestError("O documento enviado não contém registros.");
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
 
     int user = -1;
     QStringList denied;
     for (in.first(); !in.eof(); in.next()) {
         const QVariant u = readInteger(in, userField);
-        if (!u.isValid() || u.toInt() <= 0)
-            throw RequestError("Número de usuário inválido.");
+        if (!u.isValid() || u.toInt() <= 0) throw RequestError("Número de usuário inválido.");
         if (user >= 0 && u.toInt() != user)
             throw RequestError("As permissões enviadas devem ser de um único usuário.");
         user = u.toInt();
         const bool checked = t02 ? true : readBoolean(in, "Check").toBool();
         const QString action = readString(in, actionField, 60).toString();
-        if (checked && !action.isEmpty() && !denied.contains(action))
-            denied << action;
+        if (checked && !action.isEmpty() && !denied.contains(action)) denied << action;
     }
     db.transaction([&] {
         if (!exists(db, "SELECT 1 FROM T01_USUARI WHERE T01_NumUsuario = ?", {user}))
             throw RequestError("Usuário não encontrado.", 404);
         if (user == AdminUser && !denied.isEmpty())
-            throw RequestError("Este usuário é o administrador do programa e não pode ter restrições de acesso.", 403);
+            throw RequestError(
+                "Este usuário é o administrador do programa e não pode ter restrições de acesso.", 403);
         db.exec("DELETE FROM T02_ACESSO WHERE T02_NumUsuario = ?", {user});
         for (const QString& action : denied)
             db.exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)", {user, action});

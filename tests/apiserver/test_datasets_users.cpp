@@ -14,16 +14,21 @@ namespace {
 
 QString tag()
 {
-    return QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper().replace(QRegularExpression("[0-9]"), "Q");
+    return QUuid::createUuid()
+        .toString(QUuid::Id128)
+        .left(8)
+        .toUpper()
+        .replace(QRegularExpression("[0-9]"), "Q");
 }
 
 std::unique_ptr<MemTable> userRow(qint64 key, const QString& name, const QString& clearPassword,
-                                   bool desativado = false)
+                                  bool desativado = false)
 {
     return oneRow({{"T01_NumUsuario", FT::Integer, key},
                    {"T01_Usuario", FT::String, name},
                    {"T01_Desativado", FT::Boolean, desativado},
-                   {"T01_Senha", FT::String, clearPassword.isNull() ? QString() : ApiClient::scramble(clearPassword), 42},
+                   {"T01_Senha", FT::String,
+                    clearPassword.isNull() ? QString() : ApiClient::scramble(clearPassword), 42},
                    {"T01_Email", FT::String, name.toLower() + "@exemplo.com"}});
 }
 
@@ -47,7 +52,8 @@ std::unique_ptr<MemTable> permissions(qint64 user, const QStringList& options, c
     return t;
 }
 
-class UsersTest : public ServerTest {
+class UsersTest : public ServerTest
+{
 protected:
     qint64 createUser(const QString& name, const QString& password)
     {
@@ -71,8 +77,7 @@ protected:
     {
         const QString name = "U" + tag();
         const qint64 u = createUser(name, "SENHA1");
-        if (number)
-            *number = u;
+        if (number) *number = u;
         if (!deniedActions.isEmpty()) {
             EXPECT_EQ(api().write(2, *permissions(u, deniedActions, deniedActions), false).status, 200);
         }
@@ -110,7 +115,8 @@ TEST_P(UsersTest, PasswordIsKeptWhenAnEditSendsNoneAndReplacedWhenItSendsOne)
     ASSERT_EQ(api().write(1, *userRow(u, name, "SEGUNDA")).status, 200);
     EXPECT_EQ(c->login(name, "PRIMEIRA").status, 401);
     EXPECT_EQ(c->login(name, "SEGUNDA").status, 200);
-    EXPECT_TRUE(server().scalar("SELECT T01_Senha FROM T01_USUARI WHERE T01_NumUsuario = ?", {u})
+    EXPECT_TRUE(server()
+                    .scalar("SELECT T01_Senha FROM T01_USUARI WHERE T01_NumUsuario = ?", {u})
                     .toString()
                     .startsWith("$argon2id$"));
 
@@ -124,14 +130,18 @@ TEST_P(UsersTest, PasswordIsKeptWhenAnEditSendsNoneAndReplacedWhenItSendsOne)
 
 TEST_P(UsersTest, AdministratorCanBeNeitherDeletedDeactivatedNorRestricted)
 {
-    struct Case {
+    struct Case
+    {
         HttpResult result;
         QString message;
     };
     const std::vector<Case> cases = {
         {api().remove(1, 1), "O administrador do programa não pode ser excluído."},
-        {api().write(1, *userRow(1, "ADMIN", QString(), true)), "O administrador do programa não pode ser desativado."},
-        {api().write(2, *permissions(1, {"Inclusão de Clientes", "Exclusão de Clientes"}, {"Inclusão de Clientes"}), false),
+        {api().write(1, *userRow(1, "ADMIN", QString(), true)),
+         "O administrador do programa não pode ser desativado."},
+        {api().write(
+             2, *permissions(1, {"Inclusão de Clientes", "Exclusão de Clientes"}, {"Inclusão de Clientes"}),
+             false),
          "Este usuário é o administrador do programa e não pode ter restrições de acesso."},
     };
     for (const Case& c : cases) {
@@ -139,7 +149,8 @@ TEST_P(UsersTest, AdministratorCanBeNeitherDeletedDeactivatedNorRestricted)
         EXPECT_EQ(c.result.text(), c.message);
     }
     EXPECT_TRUE(denied(1).isEmpty());
-    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T01_USUARI WHERE T01_NumUsuario = 1 AND NOT T01_Desativado")
+    EXPECT_EQ(server()
+                  .scalar("SELECT COUNT(*) FROM T01_USUARI WHERE T01_NumUsuario = 1 AND NOT T01_Desativado")
                   .toInt(),
               1);
 }
@@ -149,8 +160,11 @@ TEST_P(UsersTest, PermissionsKeepExactlyTheCheckedOptions)
     const qint64 u = createUser("R" + tag(), "X1");
     const QStringList options = {"Inclusão de Clientes", "Alteração de Clientes", "Consulta  Fornecedores",
                                  "Relação dos Usuários"};
-    ASSERT_EQ(api().write(2, *permissions(u, options, {"Alteração de Clientes", "Consulta  Fornecedores"}), false).status,
-              200);
+    ASSERT_EQ(
+        api()
+            .write(2, *permissions(u, options, {"Alteração de Clientes", "Consulta  Fornecedores"}), false)
+            .status,
+        200);
     EXPECT_EQ(denied(u), (QStringList{"Alteração de Clientes", "Consulta  Fornecedores"}));
 
     ASSERT_EQ(api().write(2, *permissions(u, options, {"Inclusão de Clientes"}), false).status, 200);
@@ -172,7 +186,8 @@ TEST_P(UsersTest, AdministratorOnlyOperationsAreRefusedToOthers)
     settings.loadInto(config);
 
     const QString adminOnly = "Somente o usuário administrador pode realizar esta operação.";
-    struct Case {
+    struct Case
+    {
         const char* what;
         HttpResult result;
     };
@@ -197,7 +212,8 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
 {
     const QString t = tag();
     auto client = [&](qint64 key, const QString& name) {
-        return oneRow({{"T04_NumCliente", FT::Integer, key}, {"T04_Cliente", FT::String, name},
+        return oneRow({{"T04_NumCliente", FT::Integer, key},
+                       {"T04_Cliente", FT::String, name},
                        {"T04_NumFilial", FT::Integer, 1}});
     };
     const qint64 existing = api().write(4, *client(0, t + " EXISTENTE")).text().toLongLong();
