@@ -85,9 +85,9 @@ bool compareValues(const V& a, const V& b, int& out)
         const V& o = textLeft ? b : a;
         V conv;
         if (o.k == VK::Time) {
-            const QDateTime dt = parseDateTimeText(t.s);
-            if (!dt.isValid()) return false;
-            conv.k = VK::Time, conv.i = dateTimeToMs(dt);
+            const auto ms = parseDateTimeMs(t.s);
+            if (!ms) return false;
+            conv.k = VK::Time, conv.i = *ms;
         } else if (o.k == VK::Bool) {
             const auto bv = boolFromText(t.s);
             if (!bv) return false;
@@ -450,10 +450,10 @@ private:
         if (isDateType(type)) {
             if (v.k != VK::Str)
                 fail(QStringLiteral("tipos incompatíveis na comparação da posição %1.").arg(opPos));
-            const QDateTime dt = parseDateTimeText(lit.text);
-            if (!dt.isValid()) fail(QStringLiteral("data inválida '%1'.").arg(lit.text));
+            const auto ms = parseDateTimeMs(lit.text);
+            if (!ms) fail(QStringLiteral("data inválida '%1'.").arg(lit.text));
             v.k = VK::Time;
-            v.i = dateTimeToMs(dt);
+            v.i = *ms;
         } else if (isNumericType(type)) {
             if (v.k == VK::Str) {
                 auto m = Money::parse(QStringView(lit.text));

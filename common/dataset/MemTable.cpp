@@ -34,6 +34,13 @@ QString fieldTypeName(FieldType t)
 
 namespace {
 
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
 // Days between julian day 0 and the zero of the classic floating-point date (30/12/1899).
 constexpr int64_t kDelphiEpochJd = 2415019;
 
@@ -220,7 +227,7 @@ QDateTime rawToDateTime(const Raw& r, const QString& name)
 {
     if (r.null) return QDateTime();
     switch (r.type) {
-    case FieldType::Date: return QDateTime(QDate::fromJulianDay(r.i), QTime(0, 0));
+    case FieldType::Date: return detail::msToDateTime(r.i * kMsPerDay);
     case FieldType::DateTime: return detail::msToDateTime(r.i);
     case FieldType::Float: {
         const double d = r.dbl();
@@ -230,9 +237,9 @@ QDateTime rawToDateTime(const Raw& r, const QString& name)
     case FieldType::String:
     case FieldType::Memo: {
         if (r.s.trimmed().isEmpty()) return QDateTime();
-        const QDateTime dt = detail::parseDateTimeText(r.s);
-        if (!dt.isValid()) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(r.s));
-        return dt;
+        const auto ms = detail::parseDateTimeMs(r.s);
+        if (!ms) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(r.s));
+        return detail::msToDateTime(*ms);
     }
     default: failType(name, "lido como data");
     }
@@ -242,6 +249,12 @@ QDate rawToDate(const Raw& r, const QString& name)
 {
     if (r.null) return QDate();
     if (r.type == FieldType::Date) return QDate::fromJulianDay(r.i);
+    if (r.type == FieldType::DateTime) return QDate::fromJulianDay(floorDiv(r.i, kMsPerDay));
+    if (detail::isStringType(r.type) && !r.s.trimmed().isEmpty()) {
+        const auto ms = detail::parseDateTimeMs(r.s);
+        if (!ms) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(r.s));
+        return QDate::fromJulianDay(floorDiv(*ms, kMsPerDay));
+    }
     return rawToDateTime(r, name).date();
 }
 
@@ -401,6 +414,10 @@ struct MemTable::Impl {
     void emitReset()
     {
         if (!disabled) emit q->rowsReset();
+    }
+    void emitFieldValue(int col)
+    {
+        if (!disabled) emit q->fieldValueChanged(col);
     }
     void emitCurrent()
     {
@@ -969,7 +986,7 @@ void Field::setAsLargeInt(qint64 v)
         break;
     default: failValue(QString::number(v), fieldName());
     }
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setAsMoney(Money v)
@@ -996,7 +1013,7 @@ void Field::setAsMoney(Money v)
         break;
     default: failValue(v.toString(), fieldName());
     }
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setAsFloat(double v)
@@ -1034,7 +1051,7 @@ void Field::setAsFloat(double v)
         break;
     default: failValue(floatText(v), fieldName());
     }
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setAsBoolean(bool v)
@@ -1052,7 +1069,7 @@ void Field::setAsBoolean(bool v)
         break;
     default: failValue(v ? QStringLiteral("True") : QStringLiteral("False"), fieldName());
     }
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setAsDate(const QDate& v)
@@ -1061,7 +1078,23 @@ void Field::setAsDate(const QDate& v)
         clear();
         return;
     }
-    setAsDateTime(QDateTime(v, QTime(0, 0)));
+    MemTable::Impl& d = *table_->d;
+    switch (dataType()) {
+    case FieldType::Date: setNumber(d.editCell(index_), v.toJulianDay()); break;
+    case FieldType::DateTime: setNumber(d.editCell(index_), detail::dateToMs(v)); break;
+    case FieldType::Float:
+        setNumber(d.editCell(index_), std::bit_cast<int64_t>(double(v.toJulianDay() - kDelphiEpochJd)));
+        break;
+    case FieldType::String:
+    case FieldType::Memo: {
+        Cell& c = d.editCell(index_);
+        c.null = false;
+        c.s = dateText(v);
+        break;
+    }
+    default: failValue(dateText(v), fieldName());
+    }
+    d.emitFieldValue(index_);
 }
 
 void Field::setAsDateTime(const QDateTime& v)
@@ -1085,7 +1118,7 @@ void Field::setAsDateTime(const QDateTime& v)
         default: failValue(dateTimeText(v), fieldName());
         }
     }
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setAsString(const QString& v)
@@ -1096,7 +1129,7 @@ void Field::setAsString(const QString& v)
         Cell& c = d.editCell(index_);
         c.null = false;
         c.s = (t == FieldType::String && size() > 0 && v.size() > size()) ? v.left(size()) : v;
-        emit table_->fieldValueChanged(index_);
+        table_->d->emitFieldValue(index_);
         return;
     }
     if (t == FieldType::Blob) {
@@ -1145,9 +1178,11 @@ void Field::setAsString(const QString& v)
     }
     case FieldType::Date:
     case FieldType::DateTime: {
-        const QDateTime dt = detail::parseDateTimeText(s);
-        if (!dt.isValid()) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(v));
-        setAsDateTime(dt);
+        const auto ms = detail::parseDateTimeMs(s);
+        if (!ms) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(v));
+        Cell& c = d.editCell(index_);
+        setNumber(c, t == FieldType::Date ? floorDiv(*ms, kMsPerDay) : *ms);
+        d.emitFieldValue(index_);
         return;
     }
     default: break;
@@ -1164,7 +1199,7 @@ void Field::setAsBytes(const QByteArray& v)
     Cell& c = d.editCell(index_);
     c.null = false;
     c.b = v;
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 void Field::setValue(const QVariant& v)
@@ -1205,7 +1240,7 @@ void Field::clear()
 {
     Cell& c = table_->d->editCell(index_);
     c = Cell();
-    emit table_->fieldValueChanged(index_);
+    table_->d->emitFieldValue(index_);
 }
 
 // -----------------------------------------------------------------------------------------------
@@ -1578,7 +1613,7 @@ void MemTable::copyRecord(const MemTable& source)
                 if (r.type == FieldType::String && dst->size() > 0 && c.s.size() > dst->size())
                     c.s.truncate(dst->size());
             }
-            emit fieldValueChanged(int(i));
+            d->emitFieldValue(int(i));
         } else {
             dst->setValue(src->value());
         }
@@ -1696,19 +1731,19 @@ KeyMatcher makeMatcher(const Column& c, int col, const QVariant& v, LocateOption
         break;
     case FieldType::Date:
     case FieldType::DateTime: {
-        QDateTime dt;
-        if (id == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
-        else if (id == QMetaType::QDateTime) dt = v.toDateTime();
-        else if (isText) dt = detail::parseDateTimeText(v.toString());
-        if (!dt.isValid()) {
+        std::optional<int64_t> ms;
+        if (id == QMetaType::QDate && v.toDate().isValid()) ms = detail::dateToMs(v.toDate());
+        else if (id == QMetaType::QDateTime && v.toDateTime().isValid()) ms = detail::dateTimeToMs(v.toDateTime());
+        else if (isText) ms = detail::parseDateTimeMs(v.toString());
+        if (!ms) {
             k.impossible = true;
             break;
         }
         if (k.type == FieldType::Date) {
-            if (dt.time() != QTime(0, 0)) k.impossible = true;
-            k.i = dt.date().toJulianDay();
+            if (*ms % kMsPerDay != 0) k.impossible = true;
+            k.i = floorDiv(*ms, kMsPerDay);
         } else {
-            k.i = detail::dateTimeToMs(dt);
+            k.i = *ms;
         }
         break;
     }
@@ -2247,7 +2282,17 @@ void MemTable::Loader::setFloat(int col, double v)
 void MemTable::Loader::setDate(int col, const QDate& v)
 {
     if (!v.isValid()) return setNull(col);
-    setDateTime(col, QDateTime(v, QTime(0, 0)));
+    Impl& m = *t_.d;
+    Column& c = m.cols[size_t(col)];
+    const uint32_t r = m.phys - 1;
+    switch (c.def.type) {
+    case FieldType::Date: c.num[r] = v.toJulianDay(); break;
+    case FieldType::DateTime: c.num[r] = detail::dateToMs(v); break;
+    case FieldType::String:
+    case FieldType::Memo: c.setString(r, dateText(v)); break;
+    default: return;
+    }
+    c.null[r] = 0;
 }
 
 void MemTable::Loader::setDateTime(int col, const QDateTime& v)
@@ -2301,8 +2346,10 @@ void MemTable::Loader::setString(int col, QStringView v)
             return;
         }
         default: {
-            const QDateTime dt = detail::parseDateTimeText(s);
-            if (dt.isValid()) setDateTime(col, dt);
+            const auto ms = detail::parseDateTimeMs(s);
+            if (!ms) return;
+            c.num[m.phys - 1] = c.def.type == FieldType::Date ? floorDiv(*ms, kMsPerDay) : *ms;
+            c.null[m.phys - 1] = 0;
             return;
         }
         }

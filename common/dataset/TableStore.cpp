@@ -194,21 +194,21 @@ QDate parseDateText(QStringView s)
     return QDate(y, m, d);
 }
 
-QDateTime parseDateTimeText(QStringView s)
+std::optional<int64_t> parseDateTimeMs(QStringView s)
 {
     s = s.trimmed();
     qsizetype sep = s.indexOf(u' ');
     if (sep < 0) sep = s.indexOf(u'T');
     const QDate date = parseDateText(sep < 0 ? s : s.left(sep));
-    if (!date.isValid()) return {};
-    if (sep < 0) return QDateTime(date, QTime(0, 0));
+    if (!date.isValid()) return std::nullopt;
+    if (sep < 0) return dateToMs(date);
     const QStringView t = s.mid(sep + 1).trimmed();
     QTime time = QTime::fromString(t.toString(), u"hh:mm:ss.zzz");
     if (!time.isValid()) time = QTime::fromString(t.toString(), u"hh:mm:ss");
     if (!time.isValid()) time = QTime::fromString(t.toString(), u"hh:mm");
     if (!time.isValid()) time = QTime::fromString(t.toString(), u"hhmmss");
-    if (!time.isValid()) return {};
-    return QDateTime(date, time);
+    if (!time.isValid()) return std::nullopt;
+    return dateToMs(date) + time.msecsSinceStartOfDay();
 }
 
 } // namespace orv::detail

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringView>
 #include <bit>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -81,7 +82,13 @@ inline QDateTime msToDateTime(int64_t ms)
         rem += kMsPerDay;
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(rem)));
+    const QDate d = QDate::fromJulianDay(day);
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(rem));
+    QDateTime dt(d, t);
+    // A wall-clock time skipped by a daylight-saving change has no local QDateTime; keep the
+    // stored date and time rather than losing them.
+    if (!dt.isValid() && d.isValid()) dt = QDateTime(d, t, Qt::UTC);
+    return dt;
 }
 inline int64_t dateTimeToMs(const QDateTime& dt)
 {
@@ -90,7 +97,9 @@ inline int64_t dateTimeToMs(const QDateTime& dt)
 
 // Date text as users and filters write it: "dd/mm/yyyy", "yyyy-mm-dd", "yyyymmdd".
 QDate parseDateText(QStringView s);
-// The same with an optional time "hh:mm[:ss[.zzz]]" (or ISO 'T').
-QDateTime parseDateTimeText(QStringView s);
+// The same with an optional time "hh:mm[:ss[.zzz]]" (or ISO 'T'), as naive milliseconds: no time
+// zone is involved, so midnight of a daylight-saving change day stays midnight.
+std::optional<int64_t> parseDateTimeMs(QStringView s);
+inline int64_t dateToMs(const QDate& d) { return d.toJulianDay() * kMsPerDay; }
 
 } // namespace orv::detail

@@ -1,6 +1,7 @@
 #include "dataset/MemTable.h"
 
 #include <QSignalSpy>
+#include <ctime>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -788,4 +789,37 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
             rows[size_t(r)].i = t.isNullAt(r, 1) ? std::nullopt : std::optional<int>(int(t.intAt(r, 1)));
         }
     }
+}
+
+// Dates are plain days: a day whose midnight does not exist on the local clock (daylight saving
+// starting at 00:00, as in Brazil until 2019) keeps its date everywhere.
+TEST(MemTableFields, DatesIgnoreTheLocalClock)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    MemTable t;
+    t.addField("D", FieldType::Date);
+    t.addField("S", FieldType::String);
+    t.open();
+    const QDate day(2018, 11, 4);
+    t.append();
+    t.field(0)->setAsDate(day);
+    t.field(1)->setAsString("04/11/2018");
+    t.post();
+    EXPECT_EQ(t.field(0)->asDate(), day);
+    EXPECT_EQ(t.field(0)->displayText(), "04/11/2018");
+    EXPECT_EQ(t.field(1)->asDate(), day);
+    EXPECT_TRUE(t.locate("D", QString("04/11/2018")));
+    EXPECT_TRUE(t.locate("D", day));
+    t.edit();
+    t.field(0)->setAsString("04/11/2018");
+    t.post();
+    EXPECT_EQ(t.dateAt(0, 0), day);
+    t.setFilter("D = '04/11/2018'");
+    t.setFiltered(true);
+    EXPECT_EQ(t.recordCount(), 1);
+    if (oldTz.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", oldTz);
+    tzset();
 }
