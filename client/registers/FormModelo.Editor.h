@@ -48,8 +48,7 @@ public:
     // The control that belongs to a validation step (focus after an error).
     QWidget* controleDaEtapa(int etapa) const { return focos_.value(etapa); }
 
-protected:
-    void configura(const DefinicaoEditor& def);
+    // ---- building the register's controls (also used by shared builders of several registers) --
     // Places a control with its caption above it; returns the caption label (created when
     // 'rotulo' is null).
     QLabel* coloca(QWidget* controle, const QString& texto, int linha, int coluna, int colunas = 1,
@@ -59,6 +58,10 @@ protected:
     DBEdit* texto(const QString& nome, const QString& campo, int tamanho, CharCase caixa = CharCase::Normal);
     // Focus targets of the validation steps.
     void focoEtapa(int etapa, QWidget* controle) { focos_.insert(etapa, controle); }
+    QGridLayout* grade() const { return grade_; }
+
+protected:
+    void configura(const DefinicaoEditor& def);
     // Register-specific preparation before the post (step 1 of both saves).
     virtual void PreparaGravacao() {}
     // The error path of both saves: the message, then the focus on the control of vEtapa.

@@ -1,0 +1,11 @@
+#pragma once
+// Validation of the chart of accounts register: ValidaRegistro raises the first failed check's message;
+// vEtapa holds that check's number, so the editor can focus the faulty control.
+#include "dataset/MemTable.h"
+
+namespace orv::FuncTAB_PLACON {
+
+inline int vEtapa = 0;
+void ValidaRegistro(MemTable& t);
+
+} // namespace orv::FuncTAB_PLACON

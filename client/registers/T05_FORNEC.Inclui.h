@@ -1,0 +1,15 @@
+#pragma once
+#include "registers/FormModelo.Inclusoes.h"
+#include "registers/FormModelo.Pessoas.h"
+
+namespace orv {
+
+class TFormT05_FORNEC_Inclui : public TModelo_Inclui {
+    Q_OBJECT
+public:
+    explicit TFormT05_FORNEC_Inclui(QWidget* parent = nullptr);
+    CamposPessoa campos;
+    void NovoRegistro() override;
+};
+
+} // namespace orv

@@ -1,0 +1,18 @@
+#pragma once
+#include "registers/FormModelo.Inclusoes.h"
+#include "registers/Frame.LookupFilial.h"
+
+namespace orv {
+
+class TFormT10_BANCOS_Inclui : public TModelo_Inclui {
+    Q_OBJECT
+public:
+    explicit TFormT10_BANCOS_Inclui(QWidget* parent = nullptr);
+    TFrame_LookupFilial* FrameLookupFilial;
+    void NovoRegistro() override;
+
+protected:
+    void PreparaGravacao() override;
+};
+
+} // namespace orv
