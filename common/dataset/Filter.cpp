@@ -244,7 +244,9 @@ private:
     void requireBool(const Node& n)
     {
         if (n.kind == Node::FieldRef) {
-            if (cols_[size_t(n.col)].def.type != FieldType::Boolean)
+            // Integer flags (0/1) read as booleans too, whatever type a data set gave them.
+            const FieldType t = cols_[size_t(n.col)].def.type;
+            if (t != FieldType::Boolean && t != FieldType::Integer && t != FieldType::LargeInt)
                 fail(QStringLiteral("o campo '%1' não é lógico.").arg(cols_[size_t(n.col)].def.name));
         } else if (n.kind == Node::Lit) {
             if (n.lit.k != VK::Bool)

@@ -3,7 +3,8 @@
 // row straight on the column storage:
 //   field names (any letter case, or [Name With Spaces]), integer/decimal numbers, 'text' (''
 //   escapes a quote), True/False, = <> < > <= >=, and/or/not, parentheses, bare boolean fields,
-//   "is null" / "is not null". Dates compare with 'dd/mm/yyyy' or 'yyyy-mm-dd' text.
+//   "is null" / "is not null". Dates compare with 'dd/mm/yyyy' or 'yyyy-mm-dd' text. A bare
+//   integer field counts as a flag (non-zero is true).
 // Comparisons with a null value are false. Internal to common/dataset.
 #include "dataset/TableStore.h"
 

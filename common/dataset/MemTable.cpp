@@ -625,9 +625,16 @@ struct MemTable::Impl {
     void rebuildView()
     {
         if (filtered && prog) {
+            // Evaluate in storage order (sequential reads of every column), then pick the
+            // passing rows in sort order from a byte map.
+            std::vector<uint8_t> pass(phys, 0);
+            size_t n = 0;
+            for (uint32_t p = 0; p < phys; ++p)
+                if (!dead[p] && prog->matches(p)) pass[p] = 1, ++n;
             view.clear();
+            view.reserve(n);
             for (uint32_t p : order)
-                if (prog->matches(p)) view.push_back(p);
+                if (pass[p]) view.push_back(p);
         } else {
             view = order;
         }
@@ -2329,10 +2336,9 @@ void MemTable::Loader::setString(int col, QStringView v)
         case FieldType::Integer:
         case FieldType::LargeInt:
         case FieldType::Money: {
-            auto mo = Money::parse(QStringView(s));
+            const auto mo = Money::parse(QStringView(s));
             if (!mo) return setNull(col);
-            if (c.def.type == FieldType::Money) setMoney(col, *mo);
-            else setMoney(col, *mo);
+            setMoney(col, *mo);
             return;
         }
         case FieldType::Float: {

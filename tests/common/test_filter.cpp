@@ -85,6 +85,7 @@ TEST_F(Filter, Expressions)
         {"(T04_NumFilial = 3)", {2, 3}},
         {"T04_Desativado", {2, 12}},
         {"not not T04_Desativado", {2, 12}},
+        {"T04_NumFilial and not T04_Desativado", {3, 4}}, // an integer flag reads as a boolean
         {"T04_NumCliente <> 12 AND T04_NumCliente >= 2 and T04_NumCliente <= 3", {2, 3}},
         {"T04_NumCliente < 2 OR T04_NumCliente > 4", {1, 12}},
         {"12 = T04_NumCliente", {12}},
@@ -136,7 +137,7 @@ TEST_F(Filter, MalformedTextIsAClearError)
         {"T04_Nome = 'abc", "Filtro inválido: texto sem aspas de fechamento na posição 12."},
         {"T04_NumCliente = 1 and", "Filtro inválido: fim inesperado da expressão."},
         {"T04_NumCliente 1", "Filtro inválido: '1' inesperado na posição 16."},
-        {"T04_NumCliente", "Filtro inválido: o campo 'T04_NumCliente' não é lógico."},
+        {"T06_Valor", "Filtro inválido: o campo 'T06_Valor' não é lógico."},
         {"not T04_Nome", "Filtro inválido: o campo 'T04_Nome' não é lógico."},
         {"12", "Filtro inválido: valor '12' sem comparação na posição 1."},
         {"T04_NumCliente = 1 # 2", "Filtro inválido: caractere '#' inesperado na posição 20."},
