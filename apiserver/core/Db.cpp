@@ -55,6 +55,8 @@ void Db::transaction(const std::function<void()>& work)
         QSqlQuery q(db_);
         if (!q.exec(QString::fromLatin1(sql))) fail(q.lastError());
     };
+    std::unique_lock<std::mutex> writer;
+    if (writeLock_) writer = std::unique_lock<std::mutex>(*writeLock_);
     if (isPostgres()) {
         if (!db_.transaction()) fail(db_.lastError());
     } else

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <mutex>
 
 namespace orv::server {
 
@@ -40,11 +41,15 @@ public:
     bool inTransaction() const { return inTransaction_; }
 
     Db(QSqlDatabase db, Backend backend) : db_(std::move(db)), backend_(backend) {}
+    // SQLite allows one writer at a time: the connections of one process queue on this lock
+    // instead of polling the file lock (the busy timeout stays for other processes).
+    void setWriteLock(std::mutex* lock) { writeLock_ = lock; }
 
 private:
     QSqlDatabase db_;
     Backend backend_;
     bool inTransaction_ = false;
+    std::mutex* writeLock_ = nullptr;
 };
 
 } // namespace orv::server

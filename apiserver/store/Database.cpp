@@ -124,6 +124,7 @@ Db& Database::threadDb()
             throw;
         }
         holder = std::make_unique<Db>(db, config_.backend);
+        if (!pg) holder->setWriteLock(&sqliteWriteLock_);
     }
     Db& ref = *holder;
     threadConnections.byDatabase.emplace(id_, std::move(holder));

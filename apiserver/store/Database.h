@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 namespace orv::server {
 
@@ -37,6 +38,7 @@ public:
 private:
     DatabaseConfig config_;
     int id_;
+    std::mutex sqliteWriteLock_;
 };
 
 } // namespace orv::server

@@ -251,17 +251,21 @@ void TestServer::stop()
     process_->ended = true;
 }
 
-QVariant TestServer::scalar(const QString& sql, const QVariantList& params)
+orv::server::Db& TestServer::db()
 {
     if (!db_) db_ = std::make_unique<orv::server::Database>(orv::server::DatabaseConfig::parse(database_));
-    QSqlQuery q = db_->threadDb().exec(sql, params);
+    return db_->threadDb();
+}
+
+QVariant TestServer::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = db().exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
 void TestServer::exec(const QString& sql, const QVariantList& params)
 {
-    if (!db_) db_ = std::make_unique<orv::server::Database>(orv::server::DatabaseConfig::parse(database_));
-    db_->threadDb().exec(sql, params).finish();
+    db().exec(sql, params).finish();
 }
 
 TestServer::RunResult TestServer::runOnce(const QStringList& args, int timeoutMs)

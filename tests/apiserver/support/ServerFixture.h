@@ -33,7 +33,8 @@
 
 namespace orv::server {
 class Database;
-}
+class Db;
+} // namespace orv::server
 
 namespace orv::test {
 
@@ -80,6 +81,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     void exec(const QString& sql, const QVariantList& params = {});
     qint64 count(const QString& table) { return scalar("SELECT COUNT(*) FROM " + table).toLongLong(); }
+    // The test thread's connection, for bulk loads (db().transaction(...)).
+    orv::server::Db& db();
 
     // Runs ServerOrvalis once with these arguments (no fixture config added) and waits for it to
     // end; gives its exit code and output. -1 when it did not end within 'timeoutMs'.
