@@ -15,23 +15,31 @@ namespace orv::bench {
 // and company words, in the letter cases users type.
 inline QString randomName(std::mt19937& rng)
 {
-    static const char* const first[] = {"José", "Maria", "João", "Ana", "Álvaro", "Antônio", "Francisca",
-                                        "Luís", "Márcia", "Sérgio", "Cláudia", "Inês", "Pedro", "Érica",
-                                        "Otávio", "Lúcia", "Raimundo", "Fábio", "Conceição", "Jéssica"};
-    static const char* const last[] = {"Silva", "Santos", "Araújo", "Gonçalves", "Pereira", "Conceição",
-                                       "Lima", "Ribeiro", "Simões", "Magalhães", "Brandão", "Assunção",
-                                       "Rocha", "Guimarães", "Peçanha", "Falcão", "Damasceno", "Mendonça"};
-    static const char* const trade[] = {"Comércio", "Padaria", "Auto Peças", "Mercearia", "Distribuidora",
-                                        "Construtora", "Farmácia", "Ótica", "Açougue", "Papelaria"};
+    static const char* const first[] = {"José",    "Maria",     "João",  "Ana",       "Álvaro",
+                                        "Antônio", "Francisca", "Luís",  "Márcia",    "Sérgio",
+                                        "Cláudia", "Inês",      "Pedro", "Érica",     "Otávio",
+                                        "Lúcia",   "Raimundo",  "Fábio", "Conceição", "Jéssica"};
+    static const char* const last[] = {"Silva", "Santos",    "Araújo",  "Gonçalves", "Pereira",   "Conceição",
+                                       "Lima",  "Ribeiro",   "Simões",  "Magalhães", "Brandão",   "Assunção",
+                                       "Rocha", "Guimarães", "Peçanha", "Falcão",    "Damasceno", "Mendonça"};
+    static const char* const trade[] = {"Comércio",    "Padaria",  "Auto Peças", "Mercearia", "Distribuidora",
+                                        "Construtora", "Farmácia", "Ótica",      "Açougue",   "Papelaria"};
     QString s;
     const unsigned kind = rng() % 3;
-    if (kind == 0) s = QString::fromUtf8(trade[rng() % 10]) + u' ' + QString::fromUtf8(last[rng() % 18]);
-    else s = QString::fromUtf8(first[rng() % 20]) + u' ' + QString::fromUtf8(last[rng() % 18]);
+    if (kind == 0)
+        s = QString::fromUtf8(trade[rng() % 10]) + u' ' + QString::fromUtf8(last[rng() % 18]);
+    else
+        s = QString::fromUtf8(first[rng() % 20]) + u' ' + QString::fromUtf8(last[rng() % 18]);
     if (rng() % 2) s += u' ' + QString::fromUtf8(last[rng() % 18]);
     switch (rng() % 6) {
-    case 0: s = s.toUpper(); break;
-    case 1: s = s.toLower(); break;
-    default: break;
+    case 0:
+        s = s.toUpper();
+        break;
+    case 1:
+        s = s.toLower();
+        break;
+    default:
+        break;
     }
     return s;
 }
@@ -41,11 +49,13 @@ inline QString randomName(std::mt19937& rng)
 // T04_Cadastro (date), T04_Limite (money), T04_Desativado (about 1 in 10).
 inline void fillClients(MemTable& table, int rows, unsigned seed = 42)
 {
-    static const char* const cities[] = {"São Paulo", "Belo Horizonte", "Goiânia", "Curitiba", "Maceió",
-                                         "Florianópolis", "Ribeirão Preto", "São Luís", "Uberlândia", "Cuiabá"};
+    static const char* const cities[] = {"São Paulo",  "Belo Horizonte", "Goiânia",        "Curitiba",
+                                         "Maceió",     "Florianópolis",  "Ribeirão Preto", "São Luís",
+                                         "Uberlândia", "Cuiabá"};
     std::mt19937 rng(seed);
     std::vector<int> keys(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i) keys[size_t(i)] = i + 1;
+    for (int i = 0; i < rows; ++i)
+        keys[size_t(i)] = i + 1;
     std::shuffle(keys.begin(), keys.end(), rng);
 
     MemTable::Loader ld(table);
@@ -94,7 +104,8 @@ inline void fillReceivables(MemTable& table, int rows, unsigned seed = 7)
         {"T06_Recebido", FieldType::Boolean},      {"T06_Desativado", FieldType::Boolean},
         {"T04_Nome", FieldType::String, 60},       {"T06_Alteracao", FieldType::DateTime},
     };
-    for (const FieldDef& d : defs) ld.addField(d);
+    for (const FieldDef& d : defs)
+        ld.addField(d);
     ld.reserve(rows);
     static const char* const histories[] = {"Venda a prazo", "Serviço de manutenção mensal", "Aluguel",
                                             "Parcela de contrato de fornecimento"};

@@ -98,7 +98,8 @@ BENCHMARK(BM_FilterKey)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FilterMoneyDateText(benchmark::State& state)
 {
-    filterBy(state, "T04_Limite >= 50000.00 and T04_Cadastro < '01/01/2010' and T04_Cidade <> 'Curitiba'", false);
+    filterBy(state, "T04_Limite >= 50000.00 and T04_Cadastro < '01/01/2010' and T04_Cidade <> 'Curitiba'",
+             false);
 }
 BENCHMARK(BM_FilterMoneyDateText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -131,7 +132,8 @@ void BM_LookupWorstCase(benchmark::State& state)
 {
     MemTable& t = clients();
     const qint64 key = t.intAt(t.recordCount() - 1, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(t.lookup("T04_NumCliente", key, "T04_Nome"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.lookup("T04_NumCliente", key, "T04_Nome"));
 }
 BENCHMARK(BM_LookupWorstCase)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -16,8 +16,10 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 template <typename Ch> std::optional<Money> parseDecimal(const Ch* p, const Ch* end)
 {
     auto isSpace = [](Ch c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (p < end && isSpace(*p)) ++p;
-    while (end > p && isSpace(end[-1])) --end;
+    while (p < end && isSpace(*p))
+        ++p;
+    while (end > p && isSpace(end[-1]))
+        --end;
     if (p == end) return std::nullopt;
     bool neg = false;
     if (*p == '+' || *p == '-') {
@@ -71,13 +73,16 @@ template <typename Ch> std::optional<Money> parseDecimal(const Ch* p, const Ch* 
     const __int128 limit = kMax;
     if (k >= 0) {
         if (int64_t(digits.size()) + k > 19) return std::nullopt;
-        for (char c : digits) acc = acc * 10 + (c - '0');
-        for (int64_t i = 0; i < k; ++i) acc *= 10;
+        for (char c : digits)
+            acc = acc * 10 + (c - '0');
+        for (int64_t i = 0; i < k; ++i)
+            acc *= 10;
         if (acc > limit) return std::nullopt;
     } else {
         const int64_t keep = int64_t(digits.size()) + k; // digits before the rounding point
         if (keep > 19) return std::nullopt;
-        for (int64_t i = 0; i < keep; ++i) acc = acc * 10 + (digits[size_t(i)] - '0');
+        for (int64_t i = 0; i < keep; ++i)
+            acc = acc * 10 + (digits[size_t(i)] - '0');
         const char roundDigit = keep >= 0 ? digits[size_t(keep)] : '0';
         if (roundDigit >= '5') ++acc;
         if (acc > limit) return std::nullopt;
@@ -89,7 +94,8 @@ template <typename Ch> std::optional<Money> parseDecimal(const Ch* p, const Ch* 
 int64_t pow10(int n)
 {
     int64_t r = 1;
-    while (n-- > 0) r *= 10;
+    while (n-- > 0)
+        r *= 10;
     return r;
 }
 
@@ -115,14 +121,16 @@ void appendUnsigned(QString& out, uint64_t whole)
         buf[n++] = char('0' + whole % 10);
         whole /= 10;
     } while (whole);
-    while (n) out.append(QLatin1Char(buf[--n]));
+    while (n)
+        out.append(QLatin1Char(buf[--n]));
 }
 
-struct MaskSection {
+struct MaskSection
+{
     QString prefix, suffix;
-    int minInt = 0;     // '0' placeholders before the point
-    int minDec = 0;     // '0' placeholders after the point
-    int maxDec = 0;     // all placeholders after the point
+    int minInt = 0; // '0' placeholders before the point
+    int minDec = 0; // '0' placeholders after the point
+    int maxDec = 0; // all placeholders after the point
     bool thousands = false;
     bool hasDigits = false;
 };
@@ -316,16 +324,20 @@ QString Money::format(QStringView mask) const
     QString intDigits;
     if (whole || m.minInt > 0) appendUnsigned(intDigits, whole);
     if (whole == 0 && m.minInt == 0) intDigits.clear();
-    while (intDigits.size() < m.minInt) intDigits.prepend(u'0');
+    while (intDigits.size() < m.minInt)
+        intDigits.prepend(u'0');
 
     QString decDigits;
     if (dec > 0) {
         QString f = QString::number(frac);
         f = QString(Decimals - f.size(), u'0') + f; // four places
-        if (dec <= Decimals) f.truncate(dec);
-        else f += QString(dec - Decimals, u'0');
+        if (dec <= Decimals)
+            f.truncate(dec);
+        else
+            f += QString(dec - Decimals, u'0');
         int keep = f.size();
-        while (keep > m.minDec && f[keep - 1] == u'0') --keep;
+        while (keep > m.minDec && f[keep - 1] == u'0')
+            --keep;
         decDigits = f.left(keep);
     }
 
@@ -369,8 +381,10 @@ Money Money::share(int64_t n, int64_t index, int decimals) const
     const __int128 den = __int128(n) * step;
     __int128 q = v_ / den;
     const __int128 r = v_ % den;
-    if (r * 2 >= den) ++q;
-    else if (r * 2 <= -den) --q;
+    if (r * 2 >= den)
+        ++q;
+    else if (r * 2 <= -den)
+        --q;
     const int64_t part = int64_t(q * step);
     if (index < n - 1) return fromUnits(part);
     return fromUnits(v_ - part * (n - 1));

@@ -9,7 +9,8 @@ namespace {
 enum class VK : uint8_t { Null, Int, Money, Float, Bool, Time, Str };
 
 // A value during evaluation: numbers in i (Money as units, Time as naive ms) or f; text as a view.
-struct V {
+struct V
+{
     VK k = VK::Null;
     int64_t i = 0;
     double f = 0;
@@ -21,12 +22,18 @@ enum class Op : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 bool applyOp(Op op, int c)
 {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Gt: return c > 0;
-    case Op::Le: return c <= 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -34,17 +41,28 @@ bool applyOp(Op op, int c)
 Op flip(Op op)
 {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
-template <typename T> int cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int cmp3(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
-bool isNumberish(VK k) { return k == VK::Int || k == VK::Money || k == VK::Float || k == VK::Bool; }
+bool isNumberish(VK k)
+{
+    return k == VK::Int || k == VK::Money || k == VK::Float || k == VK::Bool;
+}
 
 std::optional<bool> boolFromText(QStringView s)
 {
@@ -73,7 +91,9 @@ bool compareValues(const V& a, const V& b, int& out)
             };
             out = cmp3(d(a), d(b));
         } else {
-            auto u = [](const V& v) { return v.k == VK::Money ? __int128(v.i) : __int128(v.i) * Money::Scale; };
+            auto u = [](const V& v) {
+                return v.k == VK::Money ? __int128(v.i) : __int128(v.i) * Money::Scale;
+            };
             out = cmp3(u(a), u(b));
         }
         return true;
@@ -104,7 +124,8 @@ bool compareValues(const V& a, const V& b, int& out)
 
 } // namespace
 
-struct FilterProgram::Node {
+struct FilterProgram::Node
+{
     enum Kind : uint8_t {
         And,
         Or,
@@ -129,7 +150,8 @@ namespace {
 
 using Node = FilterProgram::Node;
 
-struct Token {
+struct Token
+{
     enum Kind { End, Ident, Number, String, Op, LParen, RParen } kind = End;
     QString text;
     int pos = 0; // 1-based
@@ -140,7 +162,8 @@ struct Token {
     throw Error(QStringLiteral("Filtro inválido: ") + what);
 }
 
-class Parser {
+class Parser
+{
 public:
     Parser(QStringView text, const std::vector<Column>& cols) : s_(text), cols_(cols) { advance(); }
 
@@ -173,14 +196,16 @@ private:
 
     void advance()
     {
-        while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
+        while (i_ < s_.size() && s_[i_].isSpace())
+            ++i_;
         tok_ = Token();
         tok_.pos = int(i_) + 1;
         if (i_ >= s_.size()) return;
         const QChar c = s_[i_];
         if (c.isLetter() || c == u'_') {
             const qsizetype st = i_;
-            while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == u'_')) ++i_;
+            while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == u'_'))
+                ++i_;
             tok_.kind = Token::Ident;
             tok_.text = s_.mid(st, i_ - st).toString();
         } else if (c == u'[') {
@@ -191,10 +216,13 @@ private:
             i_ = close + 1;
         } else if (c.isDigit() && c.unicode() <= '9') {
             const qsizetype st = i_;
-            while (i_ < s_.size() && s_[i_].unicode() >= '0' && s_[i_].unicode() <= '9') ++i_;
-            if (i_ + 1 < s_.size() && s_[i_] == u'.' && s_[i_ + 1].unicode() >= '0' && s_[i_ + 1].unicode() <= '9') {
+            while (i_ < s_.size() && s_[i_].unicode() >= '0' && s_[i_].unicode() <= '9')
                 ++i_;
-                while (i_ < s_.size() && s_[i_].unicode() >= '0' && s_[i_].unicode() <= '9') ++i_;
+            if (i_ + 1 < s_.size() && s_[i_] == u'.' && s_[i_ + 1].unicode() >= '0' &&
+                s_[i_ + 1].unicode() <= '9') {
+                ++i_;
+                while (i_ < s_.size() && s_[i_].unicode() >= '0' && s_[i_].unicode() <= '9')
+                    ++i_;
             }
             if (i_ < s_.size() && (s_[i_].isLetter() || s_[i_] == u'_' || s_[i_] == u'.'))
                 fail(QStringLiteral("número mal formado na posição %1.").arg(tok_.pos));
@@ -204,7 +232,8 @@ private:
             QString out;
             ++i_;
             for (;;) {
-                if (i_ >= s_.size()) fail(QStringLiteral("texto sem aspas de fechamento na posição %1.").arg(tok_.pos));
+                if (i_ >= s_.size())
+                    fail(QStringLiteral("texto sem aspas de fechamento na posição %1.").arg(tok_.pos));
                 if (s_[i_] == u'\'') {
                     if (i_ + 1 < s_.size() && s_[i_ + 1] == u'\'') {
                         out.append(u'\'');
@@ -332,12 +361,18 @@ private:
         if (tok_.kind != Token::Op || tok_.text == u"-") return left;
         Op op;
         const QString& t = tok_.text;
-        if (t == u"=") op = Op::Eq;
-        else if (t == u"<>" || t == u"!=") op = Op::Ne;
-        else if (t == u"<") op = Op::Lt;
-        else if (t == u">") op = Op::Gt;
-        else if (t == u"<=") op = Op::Le;
-        else op = Op::Ge;
+        if (t == u"=")
+            op = Op::Eq;
+        else if (t == u"<>" || t == u"!=")
+            op = Op::Ne;
+        else if (t == u"<")
+            op = Op::Lt;
+        else if (t == u">")
+            op = Op::Gt;
+        else if (t == u"<=")
+            op = Op::Le;
+        else
+            op = Op::Ge;
         const int opPos = tok_.pos;
         if (!isOperand(left)) unexpected();
         advance();
@@ -351,8 +386,10 @@ private:
         Node n;
         n.pos = tok_.pos;
         switch (tok_.kind) {
-        case Token::End: unexpected();
-        case Token::RParen: unexpected();
+        case Token::End:
+            unexpected();
+        case Token::RParen:
+            unexpected();
         case Token::LParen: {
             enter();
             advance();
@@ -530,15 +567,30 @@ V loadValue(const Column& c, uint32_t r)
     if (c.null[r]) return v;
     switch (c.def.type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: v.k = VK::Int, v.i = c.num[r]; break;
-    case FieldType::Money: v.k = VK::Money, v.i = c.num[r]; break;
-    case FieldType::Float: v.k = VK::Float, v.f = c.dbl(r); break;
-    case FieldType::Boolean: v.k = VK::Bool, v.i = c.num[r] != 0; break;
-    case FieldType::Date: v.k = VK::Time, v.i = c.num[r] * kMsPerDay; break;
-    case FieldType::DateTime: v.k = VK::Time, v.i = c.num[r]; break;
+    case FieldType::LargeInt:
+        v.k = VK::Int, v.i = c.num[r];
+        break;
+    case FieldType::Money:
+        v.k = VK::Money, v.i = c.num[r];
+        break;
+    case FieldType::Float:
+        v.k = VK::Float, v.f = c.dbl(r);
+        break;
+    case FieldType::Boolean:
+        v.k = VK::Bool, v.i = c.num[r] != 0;
+        break;
+    case FieldType::Date:
+        v.k = VK::Time, v.i = c.num[r] * kMsPerDay;
+        break;
+    case FieldType::DateTime:
+        v.k = VK::Time, v.i = c.num[r];
+        break;
     case FieldType::String:
-    case FieldType::Memo: v.k = VK::Str, v.s = c.str(r); break;
-    case FieldType::Blob: break;
+    case FieldType::Memo:
+        v.k = VK::Str, v.s = c.str(r);
+        break;
+    case FieldType::Blob:
+        break;
     }
     return v;
 }
@@ -562,7 +614,8 @@ bool eval(const Node& n, const std::vector<Column>& cols, uint32_t r)
         for (const Node& k : n.kids)
             if (eval(k, cols, r)) return true;
         return false;
-    case Node::Not: return !eval(n.kids[0], cols, r);
+    case Node::Not:
+        return !eval(n.kids[0], cols, r);
     case Node::CmpIntK:
     case Node::CmpMoneyK: {
         const Column& c = cols[size_t(n.col)];
@@ -573,7 +626,8 @@ bool eval(const Node& n, const std::vector<Column>& cols, uint32_t r)
     }
     case Node::Cmp: {
         int c = 0;
-        if (!compareValues(operandValue(n.kids[0], cols, r), operandValue(n.kids[1], cols, r), c)) return false;
+        if (!compareValues(operandValue(n.kids[0], cols, r), operandValue(n.kids[1], cols, r), c))
+            return false;
         return applyOp(n.op, c);
     }
     case Node::IsNull:
@@ -586,7 +640,8 @@ bool eval(const Node& n, const std::vector<Column>& cols, uint32_t r)
         const Column& c = cols[size_t(n.col)];
         return !c.null[r] && c.num[r] != 0;
     }
-    case Node::Lit: return n.lit.i != 0;
+    case Node::Lit:
+        return n.lit.i != 0;
     }
     return false;
 }

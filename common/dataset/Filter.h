@@ -14,7 +14,8 @@
 
 namespace orv::detail {
 
-class FilterProgram {
+class FilterProgram
+{
 public:
     // Raises Error "Filtro inválido: ..." for malformed text, unknown fields or values that do
     // not fit the field they are compared with. An empty text gives nullptr (every row passes).

@@ -18,16 +18,26 @@ using detail::kMsPerDay;
 QString fieldTypeName(FieldType t)
 {
     switch (t) {
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::LargeInt: return QStringLiteral("LargeInt");
-    case FieldType::Money: return QStringLiteral("Money");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::LargeInt:
+        return QStringLiteral("LargeInt");
+    case FieldType::Money:
+        return QStringLiteral("Money");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Boolean:
+        return QStringLiteral("Boolean");
+    case FieldType::Date:
+        return QStringLiteral("Date");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::String:
+        return QStringLiteral("String");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
+    case FieldType::Blob:
+        return QStringLiteral("Blob");
     }
     return QString();
 }
@@ -62,7 +72,8 @@ constexpr int64_t kDelphiEpochJd = 2415019;
 }
 
 // The edit buffer keeps one of these per field.
-struct Cell {
+struct Cell
+{
     bool null = true;
     int64_t i = 0;
     QString s;
@@ -70,7 +81,8 @@ struct Cell {
 };
 
 // A read-only view of one value, from the storage or from the edit buffer.
-struct Raw {
+struct Raw
+{
     FieldType type = FieldType::String;
     bool null = true;
     int64_t i = 0;
@@ -79,7 +91,8 @@ struct Raw {
     double dbl() const { return std::bit_cast<double>(i); }
 };
 
-struct SortKey {
+struct SortKey
+{
     int col = 0;
     bool nocase = false;
     bool desc = false;
@@ -144,8 +157,10 @@ int64_t rawToInt64(const Raw& r, const QString& name)
     switch (r.type) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-    case FieldType::Boolean: return r.i;
-    case FieldType::Money: return Money::fromUnits(r.i).rounded(0).units() / Money::Scale;
+    case FieldType::Boolean:
+        return r.i;
+    case FieldType::Money:
+        return Money::fromUnits(r.i).rounded(0).units() / Money::Scale;
     case FieldType::Float: {
         const double d = std::round(r.dbl());
         if (!(std::fabs(d) < 9.2e18)) failType(name, "lido como inteiro");
@@ -159,7 +174,8 @@ int64_t rawToInt64(const Raw& r, const QString& name)
         if (r.s.trimmed().isEmpty()) return 0;
         throw Error(QStringLiteral("'%1' não é um valor inteiro válido.").arg(r.s));
     }
-    default: failType(name, "lido como inteiro");
+    default:
+        failType(name, "lido como inteiro");
     }
 }
 
@@ -169,9 +185,12 @@ Money rawToMoney(const Raw& r, const QString& name)
     switch (r.type) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-    case FieldType::Boolean: return Money::fromInt(r.i);
-    case FieldType::Money: return Money::fromUnits(r.i);
-    case FieldType::Float: return Money::fromDouble(r.dbl());
+    case FieldType::Boolean:
+        return Money::fromInt(r.i);
+    case FieldType::Money:
+        return Money::fromUnits(r.i);
+    case FieldType::Float:
+        return Money::fromDouble(r.dbl());
     case FieldType::String:
     case FieldType::Memo: {
         if (r.s.trimmed().isEmpty()) return Money();
@@ -180,7 +199,8 @@ Money rawToMoney(const Raw& r, const QString& name)
         if (!m) throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(r.s));
         return *m;
     }
-    default: failType(name, "lido como valor");
+    default:
+        failType(name, "lido como valor");
     }
 }
 
@@ -190,18 +210,24 @@ double rawToDouble(const Raw& r, const QString& name)
     switch (r.type) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-    case FieldType::Boolean: return double(r.i);
-    case FieldType::Money: return Money::fromUnits(r.i).toDouble();
-    case FieldType::Float: return r.dbl();
-    case FieldType::Date: return double(r.i - kDelphiEpochJd);
-    case FieldType::DateTime: return double(r.i) / kMsPerDay - double(kDelphiEpochJd);
+    case FieldType::Boolean:
+        return double(r.i);
+    case FieldType::Money:
+        return Money::fromUnits(r.i).toDouble();
+    case FieldType::Float:
+        return r.dbl();
+    case FieldType::Date:
+        return double(r.i - kDelphiEpochJd);
+    case FieldType::DateTime:
+        return double(r.i) / kMsPerDay - double(kDelphiEpochJd);
     case FieldType::String:
     case FieldType::Memo: {
         if (r.s.trimmed().isEmpty()) return 0;
         if (auto d = parseFloatText(r.s)) return *d;
         throw Error(QStringLiteral("'%1' não é um valor numérico válido.").arg(r.s));
     }
-    default: failType(name, "lido como número");
+    default:
+        failType(name, "lido como número");
     }
 }
 
@@ -212,14 +238,17 @@ bool rawToBool(const Raw& r, const QString& name)
     case FieldType::Integer:
     case FieldType::LargeInt:
     case FieldType::Boolean:
-    case FieldType::Money: return r.i != 0;
-    case FieldType::Float: return r.dbl() != 0;
+    case FieldType::Money:
+        return r.i != 0;
+    case FieldType::Float:
+        return r.dbl() != 0;
     case FieldType::String:
     case FieldType::Memo: {
         if (auto b = parseBoolText(r.s)) return *b;
         throw Error(QStringLiteral("'%1' não é um valor lógico válido.").arg(r.s));
     }
-    default: failType(name, "lido como lógico");
+    default:
+        failType(name, "lido como lógico");
     }
 }
 
@@ -227,8 +256,10 @@ QDateTime rawToDateTime(const Raw& r, const QString& name)
 {
     if (r.null) return QDateTime();
     switch (r.type) {
-    case FieldType::Date: return detail::msToDateTime(r.i * kMsPerDay);
-    case FieldType::DateTime: return detail::msToDateTime(r.i);
+    case FieldType::Date:
+        return detail::msToDateTime(r.i * kMsPerDay);
+    case FieldType::DateTime:
+        return detail::msToDateTime(r.i);
     case FieldType::Float: {
         const double d = r.dbl();
         if (!(std::fabs(d) < 3e6)) failType(name, "lido como data");
@@ -241,7 +272,8 @@ QDateTime rawToDateTime(const Raw& r, const QString& name)
         if (!ms) throw Error(QStringLiteral("'%1' não é uma data válida.").arg(r.s));
         return detail::msToDateTime(*ms);
     }
-    default: failType(name, "lido como data");
+    default:
+        failType(name, "lido como data");
     }
 }
 
@@ -263,15 +295,23 @@ QString rawToString(const Raw& r)
     if (r.null) return QString();
     switch (r.type) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return QString::number(r.i);
-    case FieldType::Money: return Money::fromUnits(r.i).toString();
-    case FieldType::Float: return floatText(r.dbl());
-    case FieldType::Boolean: return r.i ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Date: return dateText(QDate::fromJulianDay(r.i));
-    case FieldType::DateTime: return dateTimeText(detail::msToDateTime(r.i));
+    case FieldType::LargeInt:
+        return QString::number(r.i);
+    case FieldType::Money:
+        return Money::fromUnits(r.i).toString();
+    case FieldType::Float:
+        return floatText(r.dbl());
+    case FieldType::Boolean:
+        return r.i ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date:
+        return dateText(QDate::fromJulianDay(r.i));
+    case FieldType::DateTime:
+        return dateTimeText(detail::msToDateTime(r.i));
     case FieldType::String:
-    case FieldType::Memo: return r.s.toString();
-    case FieldType::Blob: return r.b ? QString::fromUtf8(*r.b) : QString();
+    case FieldType::Memo:
+        return r.s.toString();
+    case FieldType::Blob:
+        return r.b ? QString::fromUtf8(*r.b) : QString();
     }
     return QString();
 }
@@ -280,16 +320,25 @@ QVariant rawToVariant(const Raw& r)
 {
     if (r.null) return QVariant();
     switch (r.type) {
-    case FieldType::Integer: return QVariant(int(r.i));
-    case FieldType::LargeInt: return QVariant(qlonglong(r.i));
-    case FieldType::Money: return QVariant::fromValue(Money::fromUnits(r.i));
-    case FieldType::Float: return QVariant(r.dbl());
-    case FieldType::Boolean: return QVariant(r.i != 0);
-    case FieldType::Date: return QVariant(QDate::fromJulianDay(r.i));
-    case FieldType::DateTime: return QVariant(detail::msToDateTime(r.i));
+    case FieldType::Integer:
+        return QVariant(int(r.i));
+    case FieldType::LargeInt:
+        return QVariant(qlonglong(r.i));
+    case FieldType::Money:
+        return QVariant::fromValue(Money::fromUnits(r.i));
+    case FieldType::Float:
+        return QVariant(r.dbl());
+    case FieldType::Boolean:
+        return QVariant(r.i != 0);
+    case FieldType::Date:
+        return QVariant(QDate::fromJulianDay(r.i));
+    case FieldType::DateTime:
+        return QVariant(detail::msToDateTime(r.i));
     case FieldType::String:
-    case FieldType::Memo: return QVariant(r.s.toString());
-    case FieldType::Blob: return QVariant(r.b ? *r.b : QByteArray());
+    case FieldType::Memo:
+        return QVariant(r.s.toString());
+    case FieldType::Blob:
+        return QVariant(r.b ? *r.b : QByteArray());
     }
     return QVariant();
 }
@@ -324,8 +373,10 @@ QString rawDisplay(const Raw& r, const QString& fmt)
         return fmt.isEmpty() ? dateTimeText(dt) : dt.toString(qtDateFormat(fmt));
     }
     case FieldType::String:
-    case FieldType::Memo: return r.s.toString();
-    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    case FieldType::Memo:
+        return r.s.toString();
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
     }
     return QString();
 }
@@ -336,9 +387,12 @@ Raw rawFromColumn(const Column& c, uint32_t p)
     r.type = c.def.type;
     r.null = c.null[p] != 0;
     if (r.null) return r;
-    if (c.isString()) r.s = c.str(p);
-    else if (c.isBlob()) r.b = &c.blobs[p];
-    else r.i = c.num[p];
+    if (c.isString())
+        r.s = c.str(p);
+    else if (c.isBlob())
+        r.b = &c.blobs[p];
+    else
+        r.i = c.num[p];
     return r;
 }
 
@@ -358,7 +412,8 @@ Raw rawFromCell(FieldType t, const Cell& cell)
 
 // -----------------------------------------------------------------------------------------------
 
-struct MemTable::Impl {
+struct MemTable::Impl
+{
     MemTable* q;
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
@@ -383,7 +438,8 @@ struct MemTable::Impl {
     bool appendMode = true;
     int64_t insertBefore = -1; // slot the inserted row goes in front of
 
-    struct NamedIndex {
+    struct NamedIndex
+    {
         QString name, fields;
         bool desc = false;
     };
@@ -408,8 +464,10 @@ struct MemTable::Impl {
     // ---- notifications ----
     void emitStructure()
     {
-        if (disabled) pendStructure = true;
-        else emit q->structureChanged();
+        if (disabled)
+            pendStructure = true;
+        else
+            emit q->structureChanged();
     }
     void emitReset()
     {
@@ -427,8 +485,10 @@ struct MemTable::Impl {
     {
         if (state == s) return;
         state = s;
-        if (disabled) pendState = true;
-        else emit q->stateChanged(s);
+        if (disabled)
+            pendState = true;
+        else
+            emit q->stateChanged(s);
     }
 
     // ---- rows ----
@@ -437,7 +497,8 @@ struct MemTable::Impl {
 
     void clearRows()
     {
-        for (Column& c : cols) c.clearRows();
+        for (Column& c : cols)
+            c.clearRows();
         phys = 0;
         dead.clear();
         deadCount = 0;
@@ -453,7 +514,8 @@ struct MemTable::Impl {
     uint32_t newSlot()
     {
         if (phys == std::numeric_limits<uint32_t>::max()) throw Error(QStringLiteral("Tabela cheia."));
-        for (Column& c : cols) c.pushNull();
+        for (Column& c : cols)
+            c.pushNull();
         dead.push_back(0);
         return phys++;
     }
@@ -462,7 +524,8 @@ struct MemTable::Impl {
     {
         if (!rankDirty && rank.size() == phys) return;
         rank.assign(phys, 0);
-        for (uint32_t i = 0; i < base.size(); ++i) rank[base[i]] = i;
+        for (uint32_t i = 0; i < base.size(); ++i)
+            rank[base[i]] = i;
         rankDirty = false;
     }
 
@@ -488,9 +551,12 @@ struct MemTable::Impl {
             Cell& cell = buf[c];
             cell.null = col.null[size_t(p)] != 0;
             if (cell.null) continue;
-            if (col.isString()) cell.s = col.str(uint32_t(p)).toString();
-            else if (col.isBlob()) cell.b = col.blobs[size_t(p)];
-            else cell.i = col.num[size_t(p)];
+            if (col.isString())
+                cell.s = col.str(uint32_t(p)).toString();
+            else if (col.isBlob())
+                cell.b = col.blobs[size_t(p)];
+            else
+                cell.i = col.num[size_t(p)];
         }
     }
 
@@ -531,10 +597,15 @@ struct MemTable::Impl {
             if (colon >= 0) {
                 for (QChar o : part.mid(colon + 1).trimmed()) {
                     const char16_t u = o.toUpper().unicode();
-                    if (u == 'N') k.nocase = true;
-                    else if (u == 'D') k.desc = true;
-                    else if (u == 'A') k.desc = forceDesc;
-                    else throw Error(QStringLiteral("Opção de índice '%1' inválida em '%2'.").arg(o).arg(part));
+                    if (u == 'N')
+                        k.nocase = true;
+                    else if (u == 'D')
+                        k.desc = true;
+                    else if (u == 'A')
+                        k.desc = forceDesc;
+                    else
+                        throw Error(
+                            QStringLiteral("Opção de índice '%1' inválida em '%2'.").arg(o).arg(part));
                 }
             }
             k.col = fieldIndex(name);
@@ -594,16 +665,22 @@ struct MemTable::Impl {
                 if (r == 0 && !k.nocase) r = x.compare(y);
                 break;
             }
-            case FieldType::Blob: r = c.blobs[a].compare(c.blobs[b]); break;
-            case FieldType::Boolean: r = int(c.num[a] != 0) - int(c.num[b] != 0); break;
+            case FieldType::Blob:
+                r = c.blobs[a].compare(c.blobs[b]);
+                break;
+            case FieldType::Boolean:
+                r = int(c.num[a] != 0) - int(c.num[b] != 0);
+                break;
             default: {
                 const int64_t x = c.num[a], y = c.num[b];
                 r = x < y ? -1 : (y < x ? 1 : 0);
             }
             }
         }
-        if (r > 0) r = 1;
-        else if (r < 0) r = -1;
+        if (r > 0)
+            r = 1;
+        else if (r < 0)
+            r = -1;
         return k.desc ? -r : r;
     }
 
@@ -663,7 +740,10 @@ struct MemTable::Impl {
         cursorFirst();
     }
 
-    int64_t currentSlot() const { return cur >= 0 && cur < int(view.size()) ? int64_t(view[size_t(cur)]) : -1; }
+    int64_t currentSlot() const
+    {
+        return cur >= 0 && cur < int(view.size()) ? int64_t(view[size_t(cur)]) : -1;
+    }
 
     // The sorted and filtered order again, e.g. after a sort or filter change.
     void refresh(bool keepCursor)
@@ -676,10 +756,7 @@ struct MemTable::Impl {
         emitCurrent();
     }
 
-    void compileFilter()
-    {
-        prog = cols.empty() ? nullptr : detail::FilterProgram::compile(filterText, cols);
-    }
+    void compileFilter() { prog = cols.empty() ? nullptr : detail::FilterProgram::compile(filterText, cols); }
 
     void compileFilterQuietly()
     {
@@ -726,7 +803,8 @@ struct MemTable::Impl {
             }
         }
         for (auto* v : {&base, &order, &view})
-            for (uint32_t& p : *v) p = map[p];
+            for (uint32_t& p : *v)
+                p = map[p];
         if (insertBefore >= 0) insertBefore = map[size_t(insertBefore)];
         phys = n;
         dead.assign(n, 0);
@@ -746,8 +824,10 @@ struct MemTable::Impl {
     void checkBrowse()
     {
         if (!editing()) return;
-        if (state == TableState::Insert && !modified) q->cancel();
-        else q->post();
+        if (state == TableState::Insert && !modified)
+            q->cancel();
+        else
+            q->post();
     }
 };
 
@@ -764,7 +844,8 @@ std::vector<uint64_t> textOrdinals(const Column& c, const std::vector<uint32_t>&
     std::vector<uint32_t> idOf(n, 0); // distinct id + 1, 0 = null
     std::vector<QStringView> distinct;
     size_t cap = 16;
-    while (cap < n * 2) cap <<= 1;
+    while (cap < n * 2)
+        cap <<= 1;
     std::vector<uint32_t> table(cap, 0); // distinct id + 1
     for (size_t i = 0; i < n; ++i) {
         const uint32_t p = rowsIn[i];
@@ -787,12 +868,14 @@ std::vector<uint64_t> textOrdinals(const Column& c, const std::vector<uint32_t>&
         }
     }
     table = {};
-    struct D {
+    struct D
+    {
         uint64_t prefix;
         uint32_t id;
     };
     std::vector<D> ds(distinct.size());
-    for (uint32_t i = 0; i < distinct.size(); ++i) ds[i] = {detail::foldedPrefix(distinct[i]), i};
+    for (uint32_t i = 0; i < distinct.size(); ++i)
+        ds[i] = {detail::foldedPrefix(distinct[i]), i};
     auto cmp = [&](const D& a, const D& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
         int r = detail::compareFolded(distinct[a.id], distinct[b.id]);
@@ -807,20 +890,26 @@ std::vector<uint64_t> textOrdinals(const Column& c, const std::vector<uint32_t>&
         rankOf[ds[i].id + 1] = rank;
     }
     std::vector<uint64_t> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = rankOf[idOf[i]];
+    for (size_t i = 0; i < n; ++i)
+        out[i] = rankOf[idOf[i]];
     return out;
 }
 
 // Unsigned keys whose order is the column's order with nulls first; false when a value would
 // collide with the null key (then the caller sorts by comparisons).
-bool columnOrdinals(const Column& c, const std::vector<uint32_t>& rowsIn, bool nocase, std::vector<uint64_t>& out)
+bool columnOrdinals(const Column& c, const std::vector<uint32_t>& rowsIn, bool nocase,
+                    std::vector<uint64_t>& out)
 {
     const size_t n = rowsIn.size();
     switch (c.def.type) {
     case FieldType::String:
-    case FieldType::Memo: out = textOrdinals(c, rowsIn, nocase); return true;
-    case FieldType::Blob: return false;
-    default: break;
+    case FieldType::Memo:
+        out = textOrdinals(c, rowsIn, nocase);
+        return true;
+    case FieldType::Blob:
+        return false;
+    default:
+        break;
     }
     out.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -859,10 +948,12 @@ void MemTable::Impl::sortSlots(std::vector<uint32_t>& v) const
         for (size_t k = 0; k < keys.size() && ok; ++k) {
             ok = columnOrdinals(cols[size_t(keys[k].col)], v, keys[k].nocase, ord[k]);
             if (ok && keys[k].desc)
-                for (uint64_t& x : ord[k]) x = ~x;
+                for (uint64_t& x : ord[k])
+                    x = ~x;
         }
         if (ok) {
-            struct E {
+            struct E
+            {
                 uint64_t k0, k1;
                 uint32_t pos;
             };
@@ -877,7 +968,8 @@ void MemTable::Impl::sortSlots(std::vector<uint32_t>& v) const
                 return a.pos < b.pos;
             });
             std::vector<uint32_t> sorted(v.size());
-            for (size_t i = 0; i < es.size(); ++i) sorted[i] = v[es[i].pos];
+            for (size_t i = 0; i < es.size(); ++i)
+                sorted[i] = v[es[i].pos];
             v.swap(sorted);
             return;
         }
@@ -908,7 +1000,8 @@ int Field::asInteger() const
 {
     const int64_t v = rawToInt64(table_->d->current(index_), fieldName());
     if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-        throw Error(QStringLiteral("Valor %1 fora da faixa de inteiros no campo '%2'.").arg(v).arg(fieldName()));
+        throw Error(
+            QStringLiteral("Valor %1 fora da faixa de inteiros no campo '%2'.").arg(v).arg(fieldName()));
     return int(v);
 }
 qint64 Field::asLargeInt() const
@@ -978,20 +1071,28 @@ void Field::setAsLargeInt(qint64 v)
             failValue(QString::number(v), fieldName());
         setNumber(c, v);
         break;
-    case FieldType::LargeInt: setNumber(c, v); break;
-    case FieldType::Boolean: setNumber(c, v != 0); break;
+    case FieldType::LargeInt:
+        setNumber(c, v);
+        break;
+    case FieldType::Boolean:
+        setNumber(c, v != 0);
+        break;
     case FieldType::Money:
-        if (v > std::numeric_limits<int64_t>::max() / Money::Scale || v < -(std::numeric_limits<int64_t>::max() / Money::Scale))
+        if (v > std::numeric_limits<int64_t>::max() / Money::Scale ||
+            v < -(std::numeric_limits<int64_t>::max() / Money::Scale))
             failValue(QString::number(v), fieldName());
         setNumber(c, v * Money::Scale);
         break;
-    case FieldType::Float: setNumber(c, std::bit_cast<int64_t>(double(v))); break;
+    case FieldType::Float:
+        setNumber(c, std::bit_cast<int64_t>(double(v)));
+        break;
     case FieldType::String:
     case FieldType::Memo:
         c.null = false;
         c.s = QString::number(v);
         break;
-    default: failValue(QString::number(v), fieldName());
+    default:
+        failValue(QString::number(v), fieldName());
     }
     table_->d->emitFieldValue(index_);
 }
@@ -1010,15 +1111,22 @@ void Field::setAsMoney(Money v)
         setNumber(c, w);
         break;
     }
-    case FieldType::Boolean: setNumber(c, !v.isZero()); break;
-    case FieldType::Money: setNumber(c, v.units()); break;
-    case FieldType::Float: setNumber(c, std::bit_cast<int64_t>(v.toDouble())); break;
+    case FieldType::Boolean:
+        setNumber(c, !v.isZero());
+        break;
+    case FieldType::Money:
+        setNumber(c, v.units());
+        break;
+    case FieldType::Float:
+        setNumber(c, std::bit_cast<int64_t>(v.toDouble()));
+        break;
     case FieldType::String:
     case FieldType::Memo:
         c.null = false;
         c.s = v.toString();
         break;
-    default: failValue(v.toString(), fieldName());
+    default:
+        failValue(v.toString(), fieldName());
     }
     table_->d->emitFieldValue(index_);
 }
@@ -1037,12 +1145,16 @@ void Field::setAsFloat(double v)
         setNumber(c, int64_t(r));
         break;
     }
-    case FieldType::Boolean: setNumber(c, v != 0); break;
+    case FieldType::Boolean:
+        setNumber(c, v != 0);
+        break;
     case FieldType::Money:
         if (std::fabs(v) >= 9.2e14) failValue(floatText(v), fieldName());
         setNumber(c, Money::fromDouble(v).units());
         break;
-    case FieldType::Float: setNumber(c, std::bit_cast<int64_t>(v)); break;
+    case FieldType::Float:
+        setNumber(c, std::bit_cast<int64_t>(v));
+        break;
     case FieldType::Date:
         if (std::fabs(v) > 3e6) failValue(floatText(v), fieldName());
         setNumber(c, int64_t(std::floor(v)) + kDelphiEpochJd);
@@ -1056,7 +1168,8 @@ void Field::setAsFloat(double v)
         c.null = false;
         c.s = floatText(v);
         break;
-    default: failValue(floatText(v), fieldName());
+    default:
+        failValue(floatText(v), fieldName());
     }
     table_->d->emitFieldValue(index_);
 }
@@ -1068,13 +1181,16 @@ void Field::setAsBoolean(bool v)
     switch (dataType()) {
     case FieldType::Boolean:
     case FieldType::Integer:
-    case FieldType::LargeInt: setNumber(c, v); break;
+    case FieldType::LargeInt:
+        setNumber(c, v);
+        break;
     case FieldType::String:
     case FieldType::Memo:
         c.null = false;
         c.s = v ? QStringLiteral("True") : QStringLiteral("False");
         break;
-    default: failValue(v ? QStringLiteral("True") : QStringLiteral("False"), fieldName());
+    default:
+        failValue(v ? QStringLiteral("True") : QStringLiteral("False"), fieldName());
     }
     table_->d->emitFieldValue(index_);
 }
@@ -1087,8 +1203,12 @@ void Field::setAsDate(const QDate& v)
     }
     MemTable::Impl& d = *table_->d;
     switch (dataType()) {
-    case FieldType::Date: setNumber(d.editCell(index_), v.toJulianDay()); break;
-    case FieldType::DateTime: setNumber(d.editCell(index_), detail::dateToMs(v)); break;
+    case FieldType::Date:
+        setNumber(d.editCell(index_), v.toJulianDay());
+        break;
+    case FieldType::DateTime:
+        setNumber(d.editCell(index_), detail::dateToMs(v));
+        break;
     case FieldType::Float:
         setNumber(d.editCell(index_), std::bit_cast<int64_t>(double(v.toJulianDay() - kDelphiEpochJd)));
         break;
@@ -1099,7 +1219,8 @@ void Field::setAsDate(const QDate& v)
         c.s = dateText(v);
         break;
     }
-    default: failValue(dateText(v), fieldName());
+    default:
+        failValue(dateText(v), fieldName());
     }
     d.emitFieldValue(index_);
 }
@@ -1112,17 +1233,23 @@ void Field::setAsDateTime(const QDateTime& v)
         c = Cell();
     } else {
         switch (dataType()) {
-        case FieldType::Date: setNumber(c, v.date().toJulianDay()); break;
-        case FieldType::DateTime: setNumber(c, detail::dateTimeToMs(v)); break;
+        case FieldType::Date:
+            setNumber(c, v.date().toJulianDay());
+            break;
+        case FieldType::DateTime:
+            setNumber(c, detail::dateTimeToMs(v));
+            break;
         case FieldType::Float:
-            setNumber(c, std::bit_cast<int64_t>(double(detail::dateTimeToMs(v)) / kMsPerDay - double(kDelphiEpochJd)));
+            setNumber(c, std::bit_cast<int64_t>(double(detail::dateTimeToMs(v)) / kMsPerDay -
+                                                double(kDelphiEpochJd)));
             break;
         case FieldType::String:
         case FieldType::Memo:
             c.null = false;
             c.s = v.time() == QTime(0, 0) ? dateText(v.date()) : dateTimeText(v);
             break;
-        default: failValue(dateTimeText(v), fieldName());
+        default:
+            failValue(dateTimeText(v), fieldName());
         }
     }
     table_->d->emitFieldValue(index_);
@@ -1192,7 +1319,8 @@ void Field::setAsString(const QString& v)
         d.emitFieldValue(index_);
         return;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1218,7 +1346,8 @@ void Field::setValue(const QVariant& v)
     const QMetaType mt = v.metaType();
     if (mt == QMetaType::fromType<Money>()) return setAsMoney(v.value<Money>());
     switch (mt.id()) {
-    case QMetaType::Bool: return setAsBoolean(v.toBool());
+    case QMetaType::Bool:
+        return setAsBoolean(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -1227,7 +1356,8 @@ void Field::setValue(const QVariant& v)
     case QMetaType::Long:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar: return setAsLargeInt(v.toLongLong());
+    case QMetaType::UChar:
+        return setAsLargeInt(v.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong u = v.toULongLong();
@@ -1235,11 +1365,16 @@ void Field::setValue(const QVariant& v)
         return setAsLargeInt(qint64(u));
     }
     case QMetaType::Double:
-    case QMetaType::Float: return setAsFloat(v.toDouble());
-    case QMetaType::QDate: return setAsDate(v.toDate());
-    case QMetaType::QDateTime: return setAsDateTime(v.toDateTime());
-    case QMetaType::QByteArray: return setAsBytes(v.toByteArray());
-    default: return setAsString(v.toString());
+    case QMetaType::Float:
+        return setAsFloat(v.toDouble());
+    case QMetaType::QDate:
+        return setAsDate(v.toDate());
+    case QMetaType::QDateTime:
+        return setAsDateTime(v.toDateTime());
+    case QMetaType::QByteArray:
+        return setAsBytes(v.toByteArray());
+    default:
+        return setAsString(v.toString());
     }
 }
 
@@ -1614,9 +1749,12 @@ void MemTable::copyRecord(const MemTable& source)
             c = Cell();
             if (!r.null) {
                 c.null = false;
-                if (detail::isStringType(r.type)) c.s = r.s.toString();
-                else if (r.type == FieldType::Blob) c.b = r.b ? *r.b : QByteArray();
-                else c.i = r.i;
+                if (detail::isStringType(r.type))
+                    c.s = r.s.toString();
+                else if (r.type == FieldType::Blob)
+                    c.b = r.b ? *r.b : QByteArray();
+                else
+                    c.i = r.i;
                 if (r.type == FieldType::String && dst->size() > 0 && c.s.size() > dst->size())
                     c.s.truncate(dst->size());
             }
@@ -1632,7 +1770,8 @@ void MemTable::copyRecord(const MemTable& source)
 namespace {
 
 // One key of a locate: the wanted value converted once to the column's kind.
-struct KeyMatcher {
+struct KeyMatcher
+{
     int col = 0;
     FieldType type = FieldType::String;
     bool wantNull = false;
@@ -1657,10 +1796,13 @@ struct KeyMatcher {
         case FieldType::Money:
             if (useDouble) return double(c.num[p]) / Money::Scale == dbl;
             return __int128(c.num[p]) == units;
-        case FieldType::Float: return c.dbl(p) == dbl;
-        case FieldType::Boolean: return (c.num[p] != 0) == (i != 0);
+        case FieldType::Float:
+            return c.dbl(p) == dbl;
+        case FieldType::Boolean:
+            return (c.num[p] != 0) == (i != 0);
         case FieldType::Date:
-        case FieldType::DateTime: return c.num[p] == i;
+        case FieldType::DateTime:
+            return c.num[p] == i;
         case FieldType::String:
         case FieldType::Memo: {
             const QStringView s = c.str(p);
@@ -1668,7 +1810,8 @@ struct KeyMatcher {
             if (opt.partialKey) return s.startsWith(text, cs);
             return s.size() == text.size() && s.compare(text, cs) == 0;
         }
-        case FieldType::Blob: return c.blobs[p] == bytes;
+        case FieldType::Blob:
+            return c.blobs[p] == bytes;
         }
         return false;
     }
@@ -1728,8 +1871,10 @@ KeyMatcher makeMatcher(const Column& c, int col, const QVariant& v, LocateOption
     case FieldType::Boolean:
         if (isText) {
             const auto b = parseBoolText(v.toString());
-            if (!b) k.impossible = true;
-            else k.i = *b;
+            if (!b)
+                k.impossible = true;
+            else
+                k.i = *b;
         } else if (isMoney) {
             k.i = !v.value<Money>().isZero();
         } else {
@@ -1739,9 +1884,12 @@ KeyMatcher makeMatcher(const Column& c, int col, const QVariant& v, LocateOption
     case FieldType::Date:
     case FieldType::DateTime: {
         std::optional<int64_t> ms;
-        if (id == QMetaType::QDate && v.toDate().isValid()) ms = detail::dateToMs(v.toDate());
-        else if (id == QMetaType::QDateTime && v.toDateTime().isValid()) ms = detail::dateTimeToMs(v.toDateTime());
-        else if (isText) ms = detail::parseDateTimeMs(v.toString());
+        if (id == QMetaType::QDate && v.toDate().isValid())
+            ms = detail::dateToMs(v.toDate());
+        else if (id == QMetaType::QDateTime && v.toDateTime().isValid())
+            ms = detail::dateTimeToMs(v.toDateTime());
+        else if (isText)
+            ms = detail::parseDateTimeMs(v.toString());
         if (!ms) {
             k.impossible = true;
             break;
@@ -1756,19 +1904,26 @@ KeyMatcher makeMatcher(const Column& c, int col, const QVariant& v, LocateOption
     }
     case FieldType::String:
     case FieldType::Memo:
-        if (isMoney) k.text = v.value<Money>().toString();
-        else if (id == QMetaType::QDate) k.text = dateText(v.toDate());
-        else if (id == QMetaType::QDateTime) k.text = dateTimeText(v.toDateTime());
-        else if (id == QMetaType::Bool) k.text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        else k.text = v.toString();
+        if (isMoney)
+            k.text = v.value<Money>().toString();
+        else if (id == QMetaType::QDate)
+            k.text = dateText(v.toDate());
+        else if (id == QMetaType::QDateTime)
+            k.text = dateTimeText(v.toDateTime());
+        else if (id == QMetaType::Bool)
+            k.text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            k.text = v.toString();
         break;
-    case FieldType::Blob: k.bytes = v.toByteArray(); break;
+    case FieldType::Blob:
+        k.bytes = v.toByteArray();
+        break;
     }
     return k;
 }
 
-std::vector<KeyMatcher> makeMatchers(const MemTable& t, const std::vector<Column>& cols, const QString& keyFields,
-                                     const QVariant& keyValues, LocateOptions opt)
+std::vector<KeyMatcher> makeMatchers(const MemTable& t, const std::vector<Column>& cols,
+                                     const QString& keyFields, const QVariant& keyValues, LocateOptions opt)
 {
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     if (names.isEmpty()) throw Error(QStringLiteral("Nenhum campo de pesquisa informado."));
@@ -1780,7 +1935,8 @@ std::vector<KeyMatcher> makeMatchers(const MemTable& t, const std::vector<Column
     } else {
         values = keyValues.toList();
         if (values.size() != names.size())
-            throw Error(QStringLiteral("Número de valores diferente do número de campos em '%1'.").arg(keyFields));
+            throw Error(
+                QStringLiteral("Número de valores diferente do número de campos em '%1'.").arg(keyFields));
     }
     std::vector<KeyMatcher> out;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -1790,7 +1946,8 @@ std::vector<KeyMatcher> makeMatchers(const MemTable& t, const std::vector<Column
     return out;
 }
 
-int findRow(const std::vector<Column>& cols, const std::vector<uint32_t>& view, const std::vector<KeyMatcher>& keys)
+int findRow(const std::vector<Column>& cols, const std::vector<uint32_t>& view,
+            const std::vector<KeyMatcher>& keys)
 {
     for (const KeyMatcher& k : keys)
         if (k.impossible && !k.wantNull) return -1;
@@ -1831,18 +1988,21 @@ bool MemTable::locate(const QString& keyFields, const QVariant& keyValues, Locat
     return true;
 }
 
-QVariant MemTable::lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultField) const
+QVariant MemTable::lookup(const QString& keyFields, const QVariant& keyValues,
+                          const QString& resultField) const
 {
     if (!d->active) return QVariant();
     const auto keys = makeMatchers(*this, d->cols, keyFields, keyValues, {});
     const QStringList results = resultField.split(u';', Qt::SkipEmptyParts);
     std::vector<int> resultCols;
-    for (const QString& r : results) resultCols.push_back(fieldByName(r.trimmed())->index());
+    for (const QString& r : results)
+        resultCols.push_back(fieldByName(r.trimmed())->index());
     const int row = findRow(d->cols, d->view, keys);
     if (row < 0) return QVariant();
     if (resultCols.size() == 1) return valueAt(row, resultCols[0]);
     QVariantList out;
-    for (int c : resultCols) out.append(valueAt(row, c));
+    for (int c : resultCols)
+        out.append(valueAt(row, c));
     return out;
 }
 
@@ -1996,7 +2156,8 @@ void MemTable::setData(const MemTable& source)
                 dst.off.resize(n);
                 dst.len.resize(n);
                 size_t chars = 0;
-                for (uint32_t p : s.base) chars += src.len[p];
+                for (uint32_t p : s.base)
+                    chars += src.len[p];
                 dst.pool.reserve(chars);
             } else if (dst.isBlob()) {
                 dst.blobs.resize(n);
@@ -2077,13 +2238,14 @@ bool MemTable::controlsDisabled() const
 size_t MemTable::memoryUsage() const
 {
     size_t b = sizeof(Impl);
-    for (const Column& c : d->cols) b += sizeof(Column) + c.memoryBytes();
-    b += d->dead.capacity() + 4 * (d->base.capacity() + d->order.capacity() + d->view.capacity() + d->rank.capacity());
+    for (const Column& c : d->cols)
+        b += sizeof(Column) + c.memoryBytes();
+    b += d->dead.capacity() +
+         4 * (d->base.capacity() + d->order.capacity() + d->view.capacity() + d->rank.capacity());
     return b;
 }
 
 // ---- fast read access ----
-
 
 bool MemTable::isNullAt(int row, int col) const
 {
@@ -2100,9 +2262,12 @@ qint64 MemTable::intAt(int row, int col) const
     switch (c.def.type) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-    case FieldType::Date: return c.num[p];
-    case FieldType::Boolean: return c.num[p] != 0;
-    default: return rawToInt64(rawFromColumn(c, p), c.def.name);
+    case FieldType::Date:
+        return c.num[p];
+    case FieldType::Boolean:
+        return c.num[p] != 0;
+    default:
+        return rawToInt64(rawFromColumn(c, p), c.def.name);
     }
 }
 
@@ -2236,13 +2401,24 @@ void MemTable::Loader::setInt(int col, qint64 v)
     Column& c = m.cols[size_t(col)];
     const uint32_t r = m.phys - 1;
     switch (c.def.type) {
-    case FieldType::Boolean: c.num[r] = v != 0; break;
-    case FieldType::Money: c.num[r] = v * Money::Scale; break;
-    case FieldType::Float: c.num[r] = std::bit_cast<int64_t>(double(v)); break;
+    case FieldType::Boolean:
+        c.num[r] = v != 0;
+        break;
+    case FieldType::Money:
+        c.num[r] = v * Money::Scale;
+        break;
+    case FieldType::Float:
+        c.num[r] = std::bit_cast<int64_t>(double(v));
+        break;
     case FieldType::String:
-    case FieldType::Memo: c.setString(r, QString::number(v)); break;
-    case FieldType::Blob: c.blobs[r] = QByteArray::number(v); break;
-    default: c.num[r] = v;
+    case FieldType::Memo:
+        c.setString(r, QString::number(v));
+        break;
+    case FieldType::Blob:
+        c.blobs[r] = QByteArray::number(v);
+        break;
+    default:
+        c.num[r] = v;
     }
     c.null[r] = 0;
 }
@@ -2253,14 +2429,25 @@ void MemTable::Loader::setMoney(int col, Money v)
     Column& c = m.cols[size_t(col)];
     const uint32_t r = m.phys - 1;
     switch (c.def.type) {
-    case FieldType::Money: c.num[r] = v.units(); break;
-    case FieldType::Float: c.num[r] = std::bit_cast<int64_t>(v.toDouble()); break;
+    case FieldType::Money:
+        c.num[r] = v.units();
+        break;
+    case FieldType::Float:
+        c.num[r] = std::bit_cast<int64_t>(v.toDouble());
+        break;
     case FieldType::Integer:
-    case FieldType::LargeInt: c.num[r] = v.rounded(0).units() / Money::Scale; break;
-    case FieldType::Boolean: c.num[r] = !v.isZero(); break;
+    case FieldType::LargeInt:
+        c.num[r] = v.rounded(0).units() / Money::Scale;
+        break;
+    case FieldType::Boolean:
+        c.num[r] = !v.isZero();
+        break;
     case FieldType::String:
-    case FieldType::Memo: c.setString(r, v.toString()); break;
-    default: return;
+    case FieldType::Memo:
+        c.setString(r, v.toString());
+        break;
+    default:
+        return;
     }
     c.null[r] = 0;
 }
@@ -2271,17 +2458,26 @@ void MemTable::Loader::setFloat(int col, double v)
     Column& c = m.cols[size_t(col)];
     const uint32_t r = m.phys - 1;
     switch (c.def.type) {
-    case FieldType::Float: c.num[r] = std::bit_cast<int64_t>(v); break;
-    case FieldType::Money: c.num[r] = Money::fromDouble(v).units(); break;
+    case FieldType::Float:
+        c.num[r] = std::bit_cast<int64_t>(v);
+        break;
+    case FieldType::Money:
+        c.num[r] = Money::fromDouble(v).units();
+        break;
     case FieldType::Integer:
     case FieldType::LargeInt:
         if (!(std::fabs(v) < 9.2e18)) return;
         c.num[r] = std::llround(v);
         break;
-    case FieldType::Boolean: c.num[r] = v != 0; break;
+    case FieldType::Boolean:
+        c.num[r] = v != 0;
+        break;
     case FieldType::String:
-    case FieldType::Memo: c.setString(r, floatText(v)); break;
-    default: return;
+    case FieldType::Memo:
+        c.setString(r, floatText(v));
+        break;
+    default:
+        return;
     }
     c.null[r] = 0;
 }
@@ -2293,11 +2489,18 @@ void MemTable::Loader::setDate(int col, const QDate& v)
     Column& c = m.cols[size_t(col)];
     const uint32_t r = m.phys - 1;
     switch (c.def.type) {
-    case FieldType::Date: c.num[r] = v.toJulianDay(); break;
-    case FieldType::DateTime: c.num[r] = detail::dateToMs(v); break;
+    case FieldType::Date:
+        c.num[r] = v.toJulianDay();
+        break;
+    case FieldType::DateTime:
+        c.num[r] = detail::dateToMs(v);
+        break;
     case FieldType::String:
-    case FieldType::Memo: c.setString(r, dateText(v)); break;
-    default: return;
+    case FieldType::Memo:
+        c.setString(r, dateText(v));
+        break;
+    default:
+        return;
     }
     c.null[r] = 0;
 }
@@ -2309,11 +2512,18 @@ void MemTable::Loader::setDateTime(int col, const QDateTime& v)
     Column& c = m.cols[size_t(col)];
     const uint32_t r = m.phys - 1;
     switch (c.def.type) {
-    case FieldType::Date: c.num[r] = v.date().toJulianDay(); break;
-    case FieldType::DateTime: c.num[r] = detail::dateTimeToMs(v); break;
+    case FieldType::Date:
+        c.num[r] = v.date().toJulianDay();
+        break;
+    case FieldType::DateTime:
+        c.num[r] = detail::dateTimeToMs(v);
+        break;
     case FieldType::String:
-    case FieldType::Memo: c.setString(r, v.time() == QTime(0, 0) ? dateText(v.date()) : dateTimeText(v)); break;
-    default: return;
+    case FieldType::Memo:
+        c.setString(r, v.time() == QTime(0, 0) ? dateText(v.date()) : dateTimeText(v));
+        break;
+    default:
+        return;
     }
     c.null[r] = 0;
 }

@@ -45,13 +45,18 @@ void Column::setStringUtf8(uint32_t r, std::string_view utf8)
         uint32_t cp = 0xFFFD;
         int n = 0;
         uint32_t minCp = 0;
-        if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F, minCp = 0x80;
-        else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F, minCp = 0x800;
-        else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07, minCp = 0x10000;
+        if ((c & 0xE0) == 0xC0)
+            n = 1, cp = c & 0x1F, minCp = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2, cp = c & 0x0F, minCp = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3, cp = c & 0x07, minCp = 0x10000;
         bool ok = n > 0 && end - p > n;
         for (int i = 1; ok && i <= n; ++i) {
-            if ((p[i] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (p[i] & 0x3F);
+            if ((p[i] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i] & 0x3F);
         }
         if (ok && (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (!ok) {
@@ -89,7 +94,8 @@ size_t Column::memoryBytes() const
 {
     size_t b = num.capacity() * 8 + null.capacity() + off.capacity() * 4 + len.capacity() * 4 +
                pool.capacity() * 2 + blobs.capacity() * sizeof(QByteArray);
-    for (const QByteArray& a : blobs) b += size_t(a.capacity());
+    for (const QByteArray& a : blobs)
+        b += size_t(a.capacity());
     return b;
 }
 
@@ -136,8 +142,10 @@ int compareFolded(QStringView a, QStringView b)
     const char16_t* eb = pb + b.size();
     for (;;) {
         char16_t ca = 0, cb = 0;
-        while (pa < ea && (ca = f[*pa++]) == 0) {}
-        while (pb < eb && (cb = f[*pb++]) == 0) {}
+        while (pa < ea && (ca = f[*pa++]) == 0) {
+        }
+        while (pb < eb && (cb = f[*pb++]) == 0) {
+        }
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0; // both exhausted
     }

@@ -5,26 +5,33 @@
 #include <QByteArray>
 #include <QStringView>
 #include <bit>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace orv::detail {
 
 constexpr int64_t kMsPerDay = 86400000;
 
-inline bool isStringType(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+inline bool isStringType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo;
+}
 inline bool isNumericType(FieldType t)
 {
     return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Money ||
            t == FieldType::Float;
 }
-inline bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+inline bool isDateType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::DateTime;
+}
 
 // One column: every fixed-size value lives in 'num' (dates as julian days, date-times as naive
 // milliseconds since julian day 0, money as units, floats bit-cast); strings live in a UTF-16
 // pool addressed by offset and length; blobs keep their own arrays.
-struct Column {
+struct Column
+{
     FieldDef def;
     std::vector<int64_t> num;
     std::vector<uint8_t> null; // 1 = null
@@ -100,6 +107,9 @@ QDate parseDateText(QStringView s);
 // The same with an optional time "hh:mm[:ss[.zzz]]" (or ISO 'T'), as naive milliseconds: no time
 // zone is involved, so midnight of a daylight-saving change day stays midnight.
 std::optional<int64_t> parseDateTimeMs(QStringView s);
-inline int64_t dateToMs(const QDate& d) { return d.toJulianDay() * kMsPerDay; }
+inline int64_t dateToMs(const QDate& d)
+{
+    return d.toJulianDay() * kMsPerDay;
+}
 
 } // namespace orv::detail

@@ -10,7 +10,8 @@ using namespace orv;
 namespace {
 
 // Rows: key, branch, name, due date, amount, rate, flags.
-struct Row {
+struct Row
+{
     int key;
     int branch;
     const char16_t* name; // nullptr = null
@@ -29,7 +30,8 @@ const Row kRows[] = {
     {12, 0, u"ana", QDate(2024, 1, 10), "0.30", 1.0, true, true},
 };
 
-class Filter : public ::testing::Test {
+class Filter : public ::testing::Test
+{
 protected:
     MemTable t;
     void SetUp() override
@@ -61,12 +63,14 @@ protected:
         t.setFilter(expr);
         t.setFiltered(true);
         std::vector<int> out;
-        for (t.first(); !t.eof(); t.next()) out.push_back(t.field(0)->asInteger());
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.field(0)->asInteger());
         return out;
     }
 };
 
-struct Case {
+struct Case
+{
     const char* expr;
     std::vector<int> keys;
 };
@@ -90,7 +94,7 @@ TEST_F(Filter, Expressions)
         {"T04_NumCliente < 2 OR T04_NumCliente > 4", {1, 12}},
         {"12 = T04_NumCliente", {12}},
         {"2 < T04_NumCliente", {3, 4, 12}},
-        {"T04_Nome = 'Ana'", {1}},  // strings compare with case
+        {"T04_Nome = 'Ana'", {1}}, // strings compare with case
         {"T04_Nome = 'O''Neil'", {3}},
         {"T04_Nome > 'B'", {2, 3, 12}},
         {"T04_Nome is null", {4}},
@@ -119,12 +123,14 @@ TEST_F(Filter, Expressions)
         {"   ", {1, 2, 3, 4, 12}},
         {"((((T04_NumCliente = 1))))", {1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(keys(c.expr), c.keys) << c.expr;
+    for (const Case& c : cases)
+        EXPECT_EQ(keys(c.expr), c.keys) << c.expr;
 }
 
 TEST_F(Filter, MalformedTextIsAClearError)
 {
-    struct Bad {
+    struct Bad
+    {
         const char* expr;
         const char* message;
     };
@@ -183,20 +189,22 @@ TEST_F(Filter, HostileTextNeverCrashes)
         EXPECT_EQ(e.message().toStdString(), "Filtro inválido: expressão aninhada demais.");
     }
     QString nots;
-    for (int i = 0; i < 100000; ++i) nots += "not ";
+    for (int i = 0; i < 100000; ++i)
+        nots += "not ";
     t.setFilter(nots + "qSelecao");
     EXPECT_THROW(t.setFiltered(true), Error);
 
     // Long flat chains are fine: 'and'/'or' lists do not nest.
     QString chain = "T04_NumCliente = 0";
-    for (int i = 1; i < 20000; ++i) chain += QString(" or T04_NumCliente = %1").arg(i);
+    for (int i = 1; i < 20000; ++i)
+        chain += QString(" or T04_NumCliente = %1").arg(i);
     EXPECT_EQ(keys(chain), (std::vector<int>{1, 2, 3, 4, 12}));
 
     // Nesting within the limit works.
     EXPECT_EQ(keys(QString(50, u'(') + "T04_NumCliente = 3" + QString(50, u')')), std::vector<int>{3});
 
-    for (const char* junk : {"'", "(", ")", "[", "-", "--1", "T04_NumCliente = -", "é = 1", "\x01", "and", "is null",
-                             "T04_NumCliente is", "T04_NumCliente is not", "not", "1 =", "= 1"}) {
+    for (const char* junk : {"'", "(", ")", "[", "-", "--1", "T04_NumCliente = -", "é = 1", "\x01", "and",
+                             "is null", "T04_NumCliente is", "T04_NumCliente is not", "not", "1 =", "= 1"}) {
         t.setFiltered(false);
         t.setFilter(junk);
         EXPECT_THROW(t.setFiltered(true), Error) << junk;
@@ -240,9 +248,36 @@ TEST_F(Filter, FollowsEditsAndLoads)
 // Random token soup: every text either compiles and evaluates, or raises Error.
 TEST_F(Filter, RandomTextEitherWorksOrRaises)
 {
-    const char* const pieces[] = {"T04_NumCliente", "T04_Nome", "T06_Vencimento", "T06_Valor", "qSelecao", "Taxa",
-                                  "=", "<>", "<", ">=", "(", ")", "and", "or", "not", "is", "null", "True", "12",
-                                  "-3", "0.5", "'Ana'", "'01/02/2024'", "'", "[", "]", "x", " ", "''", "1.2.3"};
+    const char* const pieces[] = {"T04_NumCliente",
+                                  "T04_Nome",
+                                  "T06_Vencimento",
+                                  "T06_Valor",
+                                  "qSelecao",
+                                  "Taxa",
+                                  "=",
+                                  "<>",
+                                  "<",
+                                  ">=",
+                                  "(",
+                                  ")",
+                                  "and",
+                                  "or",
+                                  "not",
+                                  "is",
+                                  "null",
+                                  "True",
+                                  "12",
+                                  "-3",
+                                  "0.5",
+                                  "'Ana'",
+                                  "'01/02/2024'",
+                                  "'",
+                                  "[",
+                                  "]",
+                                  "x",
+                                  " ",
+                                  "''",
+                                  "1.2.3"};
     std::mt19937 rng(11);
     int compiled = 0;
     for (int n = 0; n < 20000; ++n) {

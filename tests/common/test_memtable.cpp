@@ -2,27 +2,28 @@
 
 #include <QSignalSpy>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <optional>
 #include <random>
-#include <gtest/gtest.h>
 
 using namespace orv;
 
 namespace {
 
-#define EXPECT_ERROR(stmt, text)                                                                         \
-    do {                                                                                                 \
-        try {                                                                                            \
-            stmt;                                                                                        \
-            ADD_FAILURE() << "no error from " #stmt;                                                     \
-        } catch (const orv::Error& e) {                                                                  \
-            EXPECT_EQ(e.message().toStdString(), std::string(text));                                     \
-        }                                                                                                \
+#define EXPECT_ERROR(stmt, text)                                                                             \
+    do {                                                                                                     \
+        try {                                                                                                \
+            stmt;                                                                                            \
+            ADD_FAILURE() << "no error from " #stmt;                                                         \
+        } catch (const orv::Error& e) {                                                                      \
+            EXPECT_EQ(e.message().toStdString(), std::string(text));                                         \
+        }                                                                                                    \
     } while (0)
 
 // A client-like table: key, branch, name, date, amount, flag.
-struct Clients : ::testing::Test {
+struct Clients : ::testing::Test
+{
     MemTable t;
     void SetUp() override
     {
@@ -49,13 +50,15 @@ struct Clients : ::testing::Test {
     std::vector<int> keys()
     {
         std::vector<int> out;
-        for (t.first(); !t.eof(); t.next()) out.push_back(t.fieldByName("t04_numcliente")->asInteger());
+        for (t.first(); !t.eof(); t.next())
+            out.push_back(t.fieldByName("t04_numcliente")->asInteger());
         return out;
     }
     std::vector<QString> names()
     {
         std::vector<QString> out;
-        for (int r = 0; r < t.recordCount(); ++r) out.push_back(t.stringAt(r, 2).toString());
+        for (int r = 0; r < t.recordCount(); ++r)
+            out.push_back(t.stringAt(r, 2).toString());
         return out;
     }
 };
@@ -85,7 +88,8 @@ TEST_F(Clients, CursorLoopsAndEnds)
     EXPECT_EQ(t.fieldByName("T04_Nome")->asString(), "Caio");
 
     std::vector<int> back;
-    for (t.last(); !t.bof(); t.prior()) back.push_back(t.fieldByName("T04_NumCliente")->asInteger());
+    for (t.last(); !t.bof(); t.prior())
+        back.push_back(t.fieldByName("T04_NumCliente")->asInteger());
     EXPECT_EQ(back, (std::vector<int>{3, 2, 1}));
 
     t.setRecNo(1);
@@ -103,14 +107,17 @@ TEST_F(Clients, CursorLoopsAndEnds)
 
 TEST_F(Clients, DeleteInsideALoopVisitsEveryRowOnce)
 {
-    for (int k = 1; k <= 6; ++k) add(k, k % 2, QString("C%1").arg(k));
+    for (int k = 1; k <= 6; ++k)
+        add(k, k % 2, QString("C%1").arg(k));
     std::vector<int> seen;
     t.first();
     while (!t.eof()) {
         const int k = t.fieldByName("T04_NumCliente")->asInteger();
         seen.push_back(k);
-        if (k % 2 == 0) t.deleteRecord();
-        else t.next();
+        if (k % 2 == 0)
+            t.deleteRecord();
+        else
+            t.next();
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(keys(), (std::vector<int>{1, 3, 5}));
@@ -120,11 +127,13 @@ TEST_F(Clients, StatesAndTheirErrors)
 {
     EXPECT_EQ(t.state(), TableState::Browse);
     EXPECT_ERROR(t.post(), "A tabela não está em modo de edição ou inclusão.");
-    EXPECT_ERROR(t.fieldByName("T04_Nome")->setAsString("x"), "A tabela não está em modo de edição ou inclusão.");
+    EXPECT_ERROR(t.fieldByName("T04_Nome")->setAsString("x"),
+                 "A tabela não está em modo de edição ou inclusão.");
     EXPECT_ERROR(t.deleteRecord(), "Operação não permitida em uma tabela vazia.");
     EXPECT_ERROR(t.fieldByName("T04_Nada"), "Campo 'T04_Nada' não encontrado.");
     EXPECT_EQ(t.findField("t04_nada"), nullptr);
-    EXPECT_ERROR(t.addField("X", FieldType::Integer), "Não é possível alterar os campos de uma tabela aberta.");
+    EXPECT_ERROR(t.addField("X", FieldType::Integer),
+                 "Não é possível alterar os campos de uma tabela aberta.");
 
     // Editing an empty table starts a new row.
     t.edit();
@@ -137,7 +146,7 @@ TEST_F(Clients, StatesAndTheirErrors)
     EXPECT_EQ(t.state(), TableState::Edit);
     t.fieldByName("T04_NumCliente")->setAsInteger(8);
     EXPECT_EQ(t.fieldByName("T04_NumCliente")->asInteger(), 8); // reads the edit buffer
-    EXPECT_EQ(t.intAt(0, 0), 7);                                 // storage untouched until post
+    EXPECT_EQ(t.intAt(0, 0), 7);                                // storage untouched until post
     t.cancel();
     EXPECT_EQ(t.state(), TableState::Browse);
     EXPECT_EQ(t.fieldByName("T04_NumCliente")->asInteger(), 7);
@@ -300,7 +309,7 @@ TEST_F(Clients, LocateAndLookup)
     EXPECT_TRUE(t.locate("T04_NumCliente", 30));
     EXPECT_EQ(t.recNo(), 2);
     EXPECT_FALSE(t.locate("T04_NumCliente", 31));
-    EXPECT_EQ(t.recNo(), 2); // a failed locate leaves the cursor
+    EXPECT_EQ(t.recNo(), 2);                                // a failed locate leaves the cursor
     EXPECT_TRUE(t.locate("t04_numcliente", QString("20"))); // text key against a number
     EXPECT_EQ(t.recNo(), 1);
     EXPECT_TRUE(t.locate("T04_NumCliente", 10.0));
@@ -340,14 +349,15 @@ TEST_F(Clients, SortIgnoringCaseAndAccentsIsStable)
 {
     const QStringList in{"bruno", "ALVARO", "Ágata", "álvaro", "Alvaro", "Bruno", "zeca", "Émile", "agata"};
     int k = 0;
-    for (const QString& n : in) add(++k, 0, n);
+    for (const QString& n : in)
+        add(++k, 0, n);
     add(++k, 0, QString()); // null name
 
     t.setIndexFieldNames("T04_Nome:N");
     EXPECT_EQ(t.indexFieldNames(), "T04_Nome:N");
     // Equal keys keep the order they were added in; nulls first.
-    EXPECT_EQ(names(), (std::vector<QString>{"", "Ágata", "agata", "ALVARO", "álvaro", "Alvaro", "bruno", "Bruno",
-                                             "Émile", "zeca"}));
+    EXPECT_EQ(names(), (std::vector<QString>{"", "Ágata", "agata", "ALVARO", "álvaro", "Alvaro", "bruno",
+                                             "Bruno", "Émile", "zeca"}));
     EXPECT_TRUE(t.isNullAt(0, 2));
 
     t.setIndexFieldNames("T04_Nome:DN");
@@ -411,7 +421,8 @@ TEST_F(Clients, SortChangeKeepsTheCurrentRow)
 
 TEST_F(Clients, PostedRowsTakeTheirPlaceInSortAndFilter)
 {
-    for (int k = 1; k <= 5; ++k) add(k * 10, k % 2, QString("N%1").arg(k));
+    for (int k = 1; k <= 5; ++k)
+        add(k * 10, k % 2, QString("N%1").arg(k));
     t.setIndexFieldNames("T04_NumCliente:D");
     t.setFilter("T04_NumFilial = 1");
     t.setFiltered(true);
@@ -559,7 +570,8 @@ TEST_F(Clients, SignalsForViews)
     reset.clear();
     t.disableControls();
     t.disableControls();
-    for (int k = 10; k < 20; ++k) add(k, 0, "x");
+    for (int k = 10; k < 20; ++k)
+        add(k, 0, "x");
     t.first();
     t.next();
     t.enableControls();
@@ -642,8 +654,10 @@ TEST(MemTableBulk, ManyDeletesAndEditsStayConsistent)
     t.setIndexFieldNames("K:D");
     // Delete every row with an odd key (triggers compaction), then rename the rest.
     for (t.first(); !t.eof();) {
-        if (t.field(0)->asInteger() % 2) t.deleteRecord();
-        else t.next();
+        if (t.field(0)->asInteger() % 2)
+            t.deleteRecord();
+        else
+            t.next();
     }
     ASSERT_EQ(t.recordCount(), 10000);
     for (t.first(); !t.eof(); t.next()) {
@@ -673,7 +687,8 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
     t.addField("F", FieldType::Float);
     t.addField("B", FieldType::Boolean);
     t.open();
-    struct R {
+    struct R
+    {
         std::optional<QString> s;
         std::optional<int> i;
         std::optional<double> f;
@@ -685,7 +700,8 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
         R r;
         if (rng() % 10) {
             QString s;
-            for (unsigned k = rng() % 4; k > 0; --k) s += alphabet[int(rng() % alphabet.size())];
+            for (unsigned k = rng() % 4; k > 0; --k)
+                s += alphabet[int(rng() % alphabet.size())];
             r.s = s;
         }
         if (rng() % 10) r.i = int(rng() % 20) - 10;
@@ -710,7 +726,8 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
         if (!a || !b) return int(bool(a)) - int(bool(b));
         return less(*a, *b) ? -1 : (less(*b, *a) ? 1 : 0);
     };
-    struct Key {
+    struct Key
+    {
         char field;
         bool nocase, desc;
     };
@@ -738,9 +755,15 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
                         return r != 0 ? r < 0 : (!k.nocase && p.compare(q) < 0);
                     });
                     break;
-                case 'I': c = cmpOpt(x.i, y.i, std::less<int>()); break;
-                case 'F': c = cmpOpt(x.f, y.f, std::less<double>()); break;
-                case 'B': c = cmpOpt(x.b, y.b, std::less<bool>()); break;
+                case 'I':
+                    c = cmpOpt(x.i, y.i, std::less<int>());
+                    break;
+                case 'F':
+                    c = cmpOpt(x.f, y.f, std::less<double>());
+                    break;
+                case 'B':
+                    c = cmpOpt(x.b, y.b, std::less<bool>());
+                    break;
                 }
                 if (k.desc) c = -c;
                 if (c) return c < 0;
@@ -779,13 +802,14 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
         t.setIndexFieldNames("");
         t.setIndexFieldNames(spec);
         for (int r = 0; r < t.recordCount(); ++r)
-            ASSERT_EQ(before[size_t(r)], t.stringAt(r, 0).toString() + u'|' + QString::number(t.intAt(r, 1)) + u'|' +
-                                              QString::number(t.isNullAt(r, 1)))
+            ASSERT_EQ(before[size_t(r)], t.stringAt(r, 0).toString() + u'|' + QString::number(t.intAt(r, 1)) +
+                                             u'|' + QString::number(t.isNullAt(r, 1)))
                 << spec << " row " << r << " edited row at " << at;
         // Keep the reference in step with the edit.
         t.setIndexFieldNames("");
         for (int r = 0; r < t.recordCount(); ++r) {
-            rows[size_t(r)].s = t.isNullAt(r, 0) ? std::nullopt : std::optional<QString>(t.stringAt(r, 0).toString());
+            rows[size_t(r)].s =
+                t.isNullAt(r, 0) ? std::nullopt : std::optional<QString>(t.stringAt(r, 0).toString());
             rows[size_t(r)].i = t.isNullAt(r, 1) ? std::nullopt : std::optional<int>(int(t.intAt(r, 1)));
         }
     }
@@ -819,7 +843,9 @@ TEST(MemTableFields, DatesIgnoreTheLocalClock)
     t.setFilter("D = '04/11/2018'");
     t.setFiltered(true);
     EXPECT_EQ(t.recordCount(), 1);
-    if (oldTz.isNull()) qunsetenv("TZ");
-    else qputenv("TZ", oldTz);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
     tzset();
 }

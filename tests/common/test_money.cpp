@@ -20,19 +20,23 @@ TEST(Money, ArithmeticIsExact)
     EXPECT_EQ(M("0.1") + M("0.2"), M("0.3"));
     EXPECT_EQ((M("0.1") + M("0.2")).toString(), "0.3");
     Money sum;
-    for (int i = 0; i < 1000000; ++i) sum += M("0.01");
+    for (int i = 0; i < 1000000; ++i)
+        sum += M("0.01");
     EXPECT_EQ(sum, Money::fromInt(10000));
     EXPECT_EQ(sum.format(u"###,##0.00"), "10.000,00");
     EXPECT_EQ(M("19.99") * 3, M("59.97"));
     EXPECT_EQ(-M("1.5"), M("-1.5"));
 }
 
-struct ParseCase {
+struct ParseCase
+{
     const char* text;
     std::optional<int64_t> units;
 };
 
-class MoneyParse : public ::testing::TestWithParam<ParseCase> {};
+class MoneyParse : public ::testing::TestWithParam<ParseCase>
+{
+};
 
 TEST_P(MoneyParse, Wire)
 {
@@ -63,19 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1e20", {}}, ParseCase{"99999999999999999999999", {}},
                       ParseCase{"1e-100000", 0}, ParseCase{"", {}}, ParseCase{"-", {}}, ParseCase{".", {}},
                       ParseCase{"abc", {}}, ParseCase{"1,5", {}}, ParseCase{"1.2.3", {}}, ParseCase{"1e", {}},
-                      ParseCase{"12a", {}}, ParseCase{"--1", {}}, ParseCase{"NaN", {}}, ParseCase{"inf", {}}));
+                      ParseCase{"12a", {}}, ParseCase{"--1", {}}, ParseCase{"NaN", {}},
+                      ParseCase{"inf", {}}));
 
 TEST(Money, ParseBrazilian)
 {
-    struct C {
+    struct C
+    {
         const char16_t* text;
         std::optional<int64_t> units;
     };
     const C cases[] = {
-        {u"1.234,56", 12345600},  {u"1234,56", 12345600},     {u"1234.56", 12345600},
-        {u"-1.234.567,8", -12345678000}, {u"1.234", 12340000}, {u"0,1", 1000},
-        {u"R$ 10,00", 100000},    {u"1.23,45", {}},           {u"1,2,3", {}},
-        {u"abc", {}},             {u"", {}},                  {u"12,3e4", {}},
+        {u"1.234,56", 12345600},
+        {u"1234,56", 12345600},
+        {u"1234.56", 12345600},
+        {u"-1.234.567,8", -12345678000},
+        {u"1.234", 12340000},
+        {u"0,1", 1000},
+        {u"R$ 10,00", 100000},
+        {u"1.23,45", {}},
+        {u"1,2,3", {}},
+        {u"abc", {}},
+        {u"", {}},
+        {u"12,3e4", {}},
     };
     for (const C& c : cases) {
         const auto m = Money::parseBR(QStringView(c.text));
@@ -120,7 +134,8 @@ TEST(Money, SharesAlwaysSumToTheWhole)
     EXPECT_EQ(M("0.05").share(2, 0), M("0.03")); // 0.025 rounds away from zero
     for (int n = 1; n <= 13; ++n) {
         Money sum;
-        for (int i = 0; i < n; ++i) sum += M("1234.57").share(n, i);
+        for (int i = 0; i < n; ++i)
+            sum += M("1234.57").share(n, i);
         EXPECT_EQ(sum, M("1234.57")) << n;
     }
     EXPECT_EQ(whole.share(0, 0), Money());
@@ -128,7 +143,8 @@ TEST(Money, SharesAlwaysSumToTheWhole)
 
 TEST(Money, FormatMasks)
 {
-    struct C {
+    struct C
+    {
         const char* value;
         const char16_t* mask;
         const char* text;
