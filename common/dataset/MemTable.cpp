@@ -2528,6 +2528,32 @@ void MemTable::Loader::setDateTime(int col, const QDateTime& v)
     c.null[r] = 0;
 }
 
+void MemTable::Loader::setDateTime(int col, const QDate& date, const QTime& time)
+{
+    if (!date.isValid()) return setNull(col);
+    Impl& m = *t_.d;
+    Column& c = m.cols[size_t(col)];
+    const uint32_t r = m.phys - 1;
+    const int64_t ms = detail::dateToMs(date) + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+    switch (c.def.type) {
+    case FieldType::Date:
+        c.num[r] = date.toJulianDay();
+        break;
+    case FieldType::DateTime:
+        c.num[r] = ms;
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        c.setString(r, time.isValid() && time.msecsSinceStartOfDay() != 0
+                           ? dateTimeText(detail::msToDateTime(ms))
+                           : dateText(date));
+        break;
+    default:
+        return;
+    }
+    c.null[r] = 0;
+}
+
 void MemTable::Loader::setString(int col, QStringView v)
 {
     Impl& m = *t_.d;

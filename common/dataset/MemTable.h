@@ -231,6 +231,8 @@ public:
         void setFloat(int col, double v);
         void setDate(int col, const QDate& v);
         void setDateTime(int col, const QDateTime& v);
+        // Wall-clock date and time as read from a document, without building a QDateTime.
+        void setDateTime(int col, const QDate& date, const QTime& time);
         void setString(int col, QStringView v);
         void setStringUtf8(int col, std::string_view utf8);
         void setBytes(int col, QByteArray v);

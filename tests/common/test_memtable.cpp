@@ -603,12 +603,14 @@ TEST(MemTableLoader, BuildsAndOpensOnTheFirstRow)
         const int name = l.addField({"Nome", FieldType::String, 10});
         const int val = l.addField({"Valor", FieldType::Money});
         const int day = l.addField({"Dia", FieldType::Date});
+        const int at = l.addField({"Em", FieldType::DateTime});
         l.reserve(2);
         l.beginRow();
         l.setInt(id, 2);
         l.setStringUtf8(name, "Jo\xc3\xa3o \xf0\x9f\x98\x80");
         l.setMoney(val, Money::fromUnits(1));
         l.setDate(day, QDate(2020, 2, 29));
+        l.setDateTime(at, QDate(2020, 3, 1), QTime(23, 59, 58, 5));
         l.endRow();
         l.beginRow();
         l.setInt(id, 1);
@@ -625,6 +627,7 @@ TEST(MemTableLoader, BuildsAndOpensOnTheFirstRow)
     EXPECT_EQ(t.fieldDef(2).scale, 2);
     EXPECT_EQ(t.fieldByName("Valor")->asMoney().units(), 1);
     EXPECT_EQ(t.fieldByName("Dia")->asDate(), QDate(2020, 2, 29));
+    EXPECT_EQ(t.fieldByName("Em")->asDateTime(), QDateTime(QDate(2020, 3, 1), QTime(23, 59, 58, 5)));
     t.next();
     EXPECT_EQ(t.fieldByName("Nome")->asString(), QString::fromUtf8("bad \xef\xbf\xbd"));
     EXPECT_TRUE(t.fieldByName("Valor")->isNull());
