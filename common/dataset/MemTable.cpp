@@ -417,7 +417,8 @@ struct MemTable::Impl
     MemTable* q;
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
-    QHash<QString, int> byName; // case-folded names
+    QHash<QString, int> byName;  // case-folded names
+    QHash<QString, int> byExact; // names as defined: the usual spelling needs no folding
 
     bool active = false;
     TableState state = TableState::Inactive;
@@ -617,6 +618,7 @@ struct MemTable::Impl
 
     int fieldIndex(const QString& name) const
     {
+        if (auto e = byExact.constFind(name); e != byExact.constEnd()) return *e;
         auto it = byName.constFind(name.toCaseFolded());
         return it == byName.constEnd() ? -1 : *it;
     }
@@ -1421,6 +1423,7 @@ Field* MemTable::addField(const FieldDef& defIn)
     d->cols.push_back(std::move(col));
     d->fields.emplace_back(new Field(this, idx));
     d->byName.insert(key, idx);
+    d->byExact.insert(def.name, idx);
     d->emitStructure();
     return d->fields.back().get();
 }
@@ -1434,6 +1437,7 @@ void MemTable::clearFields()
     d->fields.clear();
     d->cols.clear();
     d->byName.clear();
+    d->byExact.clear();
     d->buf.clear();
     d->emitStructure();
 }
