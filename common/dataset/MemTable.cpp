@@ -2139,14 +2139,28 @@ void MemTable::setData(const MemTable& source)
     if (d->editing()) cancel();
     const bool wasDisabled = d->disabled > 0;
     ++d->disabled; // one notification at the end
-    clearFields();
-    for (size_t i = 0; i < source.d->cols.size(); ++i) {
-        Field* f = addField(source.d->cols[i].def);
-        const Field* sf = source.d->fields[i].get();
-        f->setDisplayFormat(sf->displayFormat());
-        f->displayLabel = sf->displayLabel;
-        f->displayWidth = sf->displayWidth;
-        f->visible = sf->visible;
+    // The same structure keeps this table's fields (and what the form set on them); another one
+    // replaces them with copies of the source's.
+    bool same = d->cols.size() == source.d->cols.size();
+    for (size_t i = 0; same && i < d->cols.size(); ++i) {
+        const FieldDef& a = d->cols[i].def;
+        const FieldDef& b = source.d->cols[i].def;
+        same = a.name == b.name && a.type == b.type && a.size == b.size && a.precision == b.precision &&
+               a.scale == b.scale;
+    }
+    const bool wasActive = d->active;
+    if (same) {
+        d->clearRows();
+    } else {
+        clearFields();
+        for (size_t i = 0; i < source.d->cols.size(); ++i) {
+            Field* f = addField(source.d->cols[i].def);
+            const Field* sf = source.d->fields[i].get();
+            f->setDisplayFormat(sf->displayFormat());
+            f->displayLabel = sf->displayLabel;
+            f->displayWidth = sf->displayWidth;
+            f->visible = sf->visible;
+        }
     }
     Impl& m = *d;
     const Impl& s = *source.d;
@@ -2196,7 +2210,7 @@ void MemTable::setData(const MemTable& source)
     m.rebuildView();
     m.cursorFirst();
     m.setState(TableState::Browse);
-    m.pendStructure = true;
+    if (!same || !wasActive) m.pendStructure = true;
     if (wasDisabled) {
         --m.disabled;
     } else {

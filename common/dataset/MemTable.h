@@ -190,7 +190,8 @@ public:
 
     // ---- whole-table operations ------------------------------------------------------------
     // Gives this table the structure and all rows of 'source' and opens it on the first row; its
-    // own filter and sort settings are kept and applied to the new rows.
+    // own filter and sort settings are kept and applied to the new rows. When both already have
+    // the same fields, this table's Field objects (and their display settings) stay.
     void setData(const MemTable& source);
     void emptyDataSet(); // removes every row, keeps the structure; stays open
 

@@ -515,6 +515,16 @@ TEST_F(Clients, SetDataCopiesStructureAndRows)
     t.setFiltered(false);
     EXPECT_EQ(t.stringAt(0, 2), u"Ana");
 
+    // Loading the same structure again keeps the copy's fields and what was set on them.
+    Field* nome = copy.fieldByName("T04_Nome");
+    nome->setDisplayFormat("x");
+    QSignalSpy structure(&copy, &MemTable::structureChanged);
+    copy.setData(t);
+    EXPECT_EQ(copy.fieldByName("T04_Nome"), nome);
+    EXPECT_EQ(nome->displayFormat(), "x");
+    EXPECT_EQ(structure.count(), 0);
+    EXPECT_EQ(copy.recordCount(), 3);
+
     copy.emptyDataSet();
     EXPECT_TRUE(copy.active());
     EXPECT_TRUE(copy.isEmpty());
