@@ -299,3 +299,29 @@ TEST_F(Filter, RandomTextEitherWorksOrRaises)
     }
     EXPECT_GT(compiled, 100); // the soup is not all garbage
 }
+
+// The chooser frames set the filter on a fresh table and then copy the shared table into it.
+TEST(FilterOnACopy, SetBeforeTheDataArrives)
+{
+    MemTable shared;
+    shared.addField("T09_NumFilial", FieldType::Integer);
+    shared.addField("T09_Desativado", FieldType::Boolean);
+    shared.addField("T09_Tipo", FieldType::String, 1);
+    shared.open();
+    const int rows[][3] = {{0, 0, 1}, {3, 0, 1}, {3, 1, 1}, {2, 0, 1}, {3, 0, 0}};
+    for (const auto& r : rows) {
+        shared.append();
+        shared.field(0)->setAsInteger(r[0]);
+        shared.field(1)->setAsBoolean(r[1]);
+        shared.field(2)->setAsString(QString::number(r[2]));
+        shared.post();
+    }
+    MemTable frame;
+    frame.setFilter("(T09_NumFilial = 3 or T09_NumFilial = 0) and (not T09_Desativado) and (T09_Tipo = 1)");
+    frame.setFiltered(true);
+    frame.setData(shared);
+    EXPECT_TRUE(frame.filtered());
+    ASSERT_EQ(frame.recordCount(), 2);
+    EXPECT_EQ(frame.intAt(0, 0), 0);
+    EXPECT_EQ(frame.intAt(1, 0), 3);
+}
