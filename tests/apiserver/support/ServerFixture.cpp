@@ -381,6 +381,11 @@ HttpResult ApiClient::request(const QByteArray& method, const QString& target, c
         return r;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    double t = 0;
+    curl_easy_getinfo(c, CURLINFO_STARTTRANSFER_TIME, &t);
+    r.firstByteMs = t * 1000;
+    curl_easy_getinfo(c, CURLINFO_TOTAL_TIME, &t);
+    r.totalMs = t * 1000;
     return r;
 }
 

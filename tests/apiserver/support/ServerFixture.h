@@ -45,6 +45,7 @@ struct HttpResult
     QByteArray contentType;
     QByteArray contentEncoding; // "gzip" when the server compressed the answer
     QString error;              // transport error text
+    double firstByteMs = 0, totalMs = 0; // time to the first byte of the answer, and to its end
 
     QString text() const { return QString::fromUtf8(body); }
     QJsonObject json() const; // empty when the body is not a JSON object

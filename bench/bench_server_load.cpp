@@ -1,0 +1,171 @@
+// Load and speed of ServerOrvalis over loopback, against a real server process:
+//   concurrency  50 clients searching and saving for 30 s (SQLite): nothing lost, no 5xx
+//   search       FLAG 4 by initials with 100,000 clients (median)
+//   choosers     FLAG 54, every client, gzip-compressed (median)
+//   sign-in      GET /login (median)
+// Options: --clients N --seconds S --rows N --backend sqlite|pg --skip-load
+#include "BenchData.h"
+#include "core/DataSets.h"
+#include "core/Db.h"
+#include "dataset/DataSetJson.h"
+#include "http/Gzip.h"
+#include "datasets/DataSetSupport.h"
+#include "support/LoadGenerator.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <random>
+
+using namespace orv::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void fillClients(TestServer& s, int rows)
+{
+    std::mt19937 rng(2026);
+    auto& db = s.db();
+    const auto t0 = Clock::now();
+    db.transaction([&] {
+        for (int i = 0; i < rows; ++i) {
+            const QString name = orv::bench::randomName(rng).left(40);
+            db.exec("INSERT INTO T04_CLIENT (T04_Cliente, T04_Desativado, T04_NumFilial, T04_PJuridica, T04_Cidade, "
+                    "T04_Email, T04_Telefone1, T04_NomeBusca) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {name, rng() % 10 == 0, int(rng() % 2), true, QString("Cidade %1").arg(rng() % 50),
+                     QString("cliente%1@exemplo.com.br").arg(i), QString("(62) 9%1").arg(rng() % 100000000),
+                     orv::server::nomeBusca(name)})
+                .finish();
+        }
+    });
+    std::printf("loaded %d clients in %.1f s\n", rows, ms(t0) / 1000);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int clients = 50, seconds = 30, rows = 100000;
+    std::string backend = "sqlite";
+    bool skipLoad = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "--clients") clients = next().toInt();
+        else if (a == "--seconds") seconds = next().toInt();
+        else if (a == "--rows") rows = next().toInt();
+        else if (a == "--backend") backend = next().toStdString();
+        else if (a == "--skip-load") skipLoad = true;
+        else if (a.startsWith("--benchmark")) continue; // scripts/bench.sh passes Google Benchmark options
+    }
+
+    ServerOptions o;
+    o.backend = backend;
+    TestServer server(o);
+    std::printf("ServerOrvalis on %s, %s\n", backend.c_str(), server.baseUrl().toUtf8().constData());
+
+    if (!skipLoad) {
+        const LoadResult r = runLoad(server, clients, std::chrono::seconds(seconds));
+        const QStringList lost = lostWrites(server, r);
+        std::printf("concurrency: %d clients x %.0f s: %ld requests (%.0f/s): %ld searches, %ld inserts, %ld edits; "
+                    "5xx %ld, no answer %ld, other failures %ld, lost writes %lld\n",
+                    clients, r.seconds, r.requests, double(r.requests) / r.seconds, r.searches, r.inserts, r.edits,
+                    r.serverErrors, r.transportErrors, r.otherFailures, qlonglong(lost.size()));
+        std::printf("  search median %.1f ms p95 %.1f ms; save median %.1f ms p95 %.1f ms\n", percentile(r.searchMs, 50),
+                    percentile(r.searchMs, 95), percentile(r.saveMs, 50), percentile(r.saveMs, 95));
+        for (const QString& s : r.samples)
+            std::printf("  failure: %s\n", s.toUtf8().constData());
+    }
+
+    fillClients(server, rows);
+    ApiClient c(server.baseUrl());
+    std::vector<double> login;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        if (c.login("ADMIN", "ADMIN").status != 200) {
+            std::printf("sign-in failed\n");
+            return 1;
+        }
+        login.push_back(ms(t0));
+    }
+    std::printf("sign-in: median %.1f ms, p95 %.1f ms (20 sequential)\n", percentile(login, 50), percentile(login, 95));
+
+    // Initials as users type them: the start of a name, 3 to 8 letters.
+    std::mt19937 rng(7);
+    std::vector<double> search;
+    std::vector<double> rowsFound;
+    for (int i = 0; i < 200; ++i) {
+        const QString name = orv::bench::randomName(rng).toUpper();
+        const QString initials = name.left(3 + int(rng() % 6)).trimmed();
+        const auto t0 = Clock::now();
+        const HttpResult r = c.query(4, initials, true, "FormT04_CLIENT_Exclui");
+        search.push_back(ms(t0));
+        if (r.status != 200) {
+            std::printf("search failed: %ld %s\n", r.status, r.text().toUtf8().constData());
+            return 1;
+        }
+        rowsFound.push_back(double(r.body.count("\"RowID\"")));
+    }
+    std::printf("FLAG 4 search by initials (%d clients): median %.1f ms, p95 %.1f ms; rows per answer median %.0f, "
+                "max %.0f\n",
+                rows, percentile(search, 50), percentile(search, 95), percentile(rowsFound, 50),
+                percentile(rowsFound, 100));
+
+    std::vector<double> all, firstByte;
+    qsizetype plain = 0, zipped = 0;
+    for (int i = 0; i < 10; ++i) {
+        ApiClient::Options raw;
+        raw.rawBody = i == 0;
+        const auto t0 = Clock::now();
+        const HttpResult r = c.request(
+            "GET", "?FLAG=54",
+            R"({"FILTRO":"","INCLUIDESAT":true,"NUMUSUARIO":1,"ROTINA":"FrameLookupCliente","DATA1":"","DATA2":""})",
+            raw);
+        const double t = ms(t0);
+        if (r.status != 200) {
+            std::printf("FLAG 54 failed: %ld %s\n", r.status, r.text().left(200).toUtf8().constData());
+            return 1;
+        }
+        if (i == 0)
+            zipped = r.body.size();
+        else {
+            plain = r.body.size();
+            all.push_back(t);
+            firstByte.push_back(r.firstByteMs);
+        }
+    }
+    // Where the time of FLAG 54 goes, measured in this process on the same database.
+    {
+        orv::server::DataSetRegistry registry;
+        orv::server::registerDataSets(registry);
+        orv::server::Request req;
+        req.flag = 54;
+        req.numUsuario = 1;
+        req.incluiDesativados = true;
+        double q = 1e9, j = 1e9, z = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            orv::MemTable t;
+            auto t0 = Clock::now();
+            registry.at(54).query(server.db(), req, t);
+            q = std::min(q, ms(t0));
+            t0 = Clock::now();
+            const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
+            j = std::min(j, ms(t0));
+            t0 = Clock::now();
+            const QByteArray gz = orv::server::gzipCompress(doc);
+            z = std::min(z, ms(t0));
+        }
+        std::printf("  FLAG 54 in process (best of 3): query into table %.1f ms, document %.1f ms, gzip %.1f ms\n", q, j, z);
+    }
+    std::printf("FLAG 54 all %d clients, gzip: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
+                "JSON, %.1f MB compressed\n",
+                rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
+                double(zipped) / 1e6);
+    return 0;
+}
