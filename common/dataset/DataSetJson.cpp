@@ -4,7 +4,6 @@
 
 #include "dataset/JsonScan.h"
 
-#include <QTimeZone>
 
 #include <algorithm>
 #include <charconv>

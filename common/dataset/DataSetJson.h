@@ -10,7 +10,8 @@ namespace orv {
 
 // The table as a document: all its visible rows, or only the current one (with the full field
 // structure, as a newly appended row). Money columns are written as FmtBCD(18,2) from their exact
-// decimal text.
+// decimal text. While the table is editing or inserting, its current row is the edit buffer (what
+// its fields show); the whole-table form writes the posted rows.
 QString TabelaParaJSON(const MemTable& table, bool currentRowOnly);
 QByteArray TabelaParaJSONUtf8(const MemTable& table, bool currentRowOnly);
 
