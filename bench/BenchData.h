@@ -46,7 +46,7 @@ inline QString randomName(std::mt19937& rng)
 
 // Fills 'table' with a client-like register through the bulk loader:
 // T04_NumCliente (1..rows, in random order), T04_NumFilial (0..7), T04_Nome, T04_Cidade,
-// T04_Cadastro (date), T04_Limite (money), T04_Desativado (about 1 in 10).
+// T04_Cadastro (date), T04_Limite (money), T04_Desativado (about 1 in 10), T04_CNPJCPF (unique).
 inline void fillClients(MemTable& table, int rows, unsigned seed = 42)
 {
     static const char* const cities[] = {"São Paulo",  "Belo Horizonte", "Goiânia",        "Curitiba",
@@ -66,6 +66,7 @@ inline void fillClients(MemTable& table, int rows, unsigned seed = 42)
     const int since = ld.addField({"T04_Cadastro", FieldType::Date});
     const int limit = ld.addField({"T04_Limite", FieldType::Money});
     const int off = ld.addField({"T04_Desativado", FieldType::Boolean});
+    const int doc = ld.addField({"T04_CNPJCPF", FieldType::String, 18});
     ld.reserve(rows);
     const QDate start(2001, 1, 1);
     for (int r = 0; r < rows; ++r) {
@@ -77,6 +78,13 @@ inline void fillClients(MemTable& table, int rows, unsigned seed = 42)
         ld.setDate(since, start.addDays(int(rng() % 9000)));
         ld.setMoney(limit, Money::fromUnits(int64_t(rng() % 10'000'000) * 100));
         ld.setInt(off, rng() % 10 == 0);
+        // Unique document numbers sharing their leading digits, the hard case for text sorts.
+        const unsigned k = unsigned(keys[size_t(r)]);
+        ld.setString(doc, QStringLiteral("%1.%2.%3-%4")
+                              .arg(k / 1000000 % 1000, 3, 10, QLatin1Char('0'))
+                              .arg(k / 1000 % 1000, 3, 10, QLatin1Char('0'))
+                              .arg(k % 1000, 3, 10, QLatin1Char('0'))
+                              .arg(rng() % 100, 2, 10, QLatin1Char('0')));
         ld.endRow();
     }
     ld.finish();

@@ -55,6 +55,12 @@ void BM_SortCityN_NameN(benchmark::State& state)
 }
 BENCHMARK(BM_SortCityN_NameN)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_SortDocumentN(benchmark::State& state)
+{
+    sortBy(state, "T04_CNPJCPF:N");
+}
+BENCHMARK(BM_SortDocumentN)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SortBranch_Key(benchmark::State& state)
 {
     sortBy(state, "T04_NumFilial;T04_NumCliente:D");

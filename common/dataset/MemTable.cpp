@@ -837,6 +837,30 @@ namespace {
 
 constexpr uint64_t kSignBit = uint64_t(1) << 63;
 
+// Ranks of distinct texts by direct comparisons (for texts too large to fold into one buffer).
+std::vector<uint64_t> textOrdinalsByComparison(const std::vector<QStringView>& distinct,
+                                               const std::vector<uint32_t>& idOf, bool nocase)
+{
+    std::vector<uint32_t> ids(distinct.size());
+    std::iota(ids.begin(), ids.end(), 0u);
+    auto cmp = [&](uint32_t a, uint32_t b) {
+        int r = detail::compareFolded(distinct[a], distinct[b]);
+        if (r == 0 && !nocase) r = distinct[a].compare(distinct[b]);
+        return r;
+    };
+    std::sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) { return cmp(a, b) < 0; });
+    std::vector<uint64_t> rankOf(distinct.size() + 1, 0);
+    uint64_t rank = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i == 0 || cmp(ids[i - 1], ids[i]) != 0) ++rank;
+        rankOf[ids[i] + 1] = rank;
+    }
+    std::vector<uint64_t> out(idOf.size());
+    for (size_t i = 0; i < idOf.size(); ++i)
+        out[i] = rankOf[idOf[i]];
+    return out;
+}
+
 // Dense ranks (1..n, 0 = null) of a text column over the given rowsIn, equal texts (equal ignoring
 // case and accents under ':N') sharing a rank. Distinct texts are found by hashing, so only they
 // are compared.
@@ -870,17 +894,38 @@ std::vector<uint64_t> textOrdinals(const Column& c, const std::vector<uint32_t>&
         }
     }
     table = {};
+    // Each distinct text folded once into one buffer; comparisons then read plain code units.
+    const char16_t* fold = detail::foldTable();
+    std::vector<char16_t> folded;
+    std::vector<uint32_t> fstart(distinct.size() + 1, 0);
+    for (size_t d = 0; d < distinct.size(); ++d) {
+        fstart[d] = uint32_t(folded.size());
+        for (QChar ch : distinct[d])
+            if (const char16_t f = fold[ch.unicode()]) folded.push_back(f);
+        if (folded.size() > UINT32_MAX / 2) return textOrdinalsByComparison(distinct, idOf, nocase);
+    }
+    fstart[distinct.size()] = uint32_t(folded.size());
     struct D
     {
-        uint64_t prefix;
+        uint64_t p0, p1; // first eight folded characters
         uint32_t id;
     };
     std::vector<D> ds(distinct.size());
-    for (uint32_t i = 0; i < distinct.size(); ++i)
-        ds[i] = {detail::foldedPrefix(distinct[i]), i};
+    for (uint32_t d = 0; d < distinct.size(); ++d) {
+        uint64_t key[2] = {0, 0};
+        const uint32_t len = std::min<uint32_t>(fstart[d + 1] - fstart[d], 8);
+        for (uint32_t k = 0; k < len; ++k)
+            key[k / 4] |= uint64_t(folded[fstart[d] + k]) << (48 - 16 * (k % 4));
+        ds[d] = {key[0], key[1], d};
+    }
     auto cmp = [&](const D& a, const D& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-        int r = detail::compareFolded(distinct[a.id], distinct[b.id]);
+        if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
+        if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
+        const uint32_t la = fstart[a.id + 1] - fstart[a.id], lb = fstart[b.id + 1] - fstart[b.id];
+        const uint32_t from = std::min<uint32_t>({la, lb, 8});
+        const std::u16string_view fa(folded.data() + fstart[a.id] + from, la - from);
+        const std::u16string_view fb(folded.data() + fstart[b.id] + from, lb - from);
+        int r = fa.compare(fb);
         if (r == 0 && !nocase) r = distinct[a.id].compare(distinct[b.id]);
         return r;
     };

@@ -151,18 +151,20 @@ int compareFolded(QStringView a, QStringView b)
     }
 }
 
-uint64_t foldedPrefix(QStringView s)
+std::pair<uint64_t, uint64_t> foldedPrefix(QStringView s, qsizetype* consumed)
 {
     const char16_t* f = foldTable();
-    uint64_t key = 0;
+    uint64_t key[2] = {0, 0};
     int n = 0;
-    for (qsizetype i = 0; i < s.size() && n < 4; ++i) {
+    qsizetype i = 0;
+    for (; i < s.size() && n < 8; ++i) {
         const char16_t c = f[s.utf16()[i]];
         if (c == 0) continue;
-        key |= uint64_t(c) << (48 - 16 * n);
+        key[n / 4] |= uint64_t(c) << (48 - 16 * (n % 4));
         ++n;
     }
-    return key;
+    if (consumed) *consumed = i;
+    return {key[0], key[1]};
 }
 
 QDate parseDateText(QStringView s)
