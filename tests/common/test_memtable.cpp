@@ -713,6 +713,11 @@ TEST(MemTableSort, MatchesAReferenceOrdering)
         R r;
         if (rng() % 10) {
             QString s;
+            // Half of them share a long prefix (in varied case and accents), so that sorts must
+            // look past the first eight characters.
+            if (rng() % 2)
+                for (int k = 0; k < 9; ++k)
+                    s += QString::fromUtf8("aAáÁàã")[int(rng() % 6)];
             for (unsigned k = rng() % 4; k > 0; --k)
                 s += alphabet[int(rng() % alphabet.size())];
             r.s = s;
