@@ -5,11 +5,12 @@
 //   sign-in      GET /login (median)
 // Options: --clients N --seconds S --rows N --backend sqlite|pg --skip-load
 #include "BenchData.h"
+#include "auth/Passwords.h"
 #include "core/DataSets.h"
 #include "core/Db.h"
 #include "dataset/DataSetJson.h"
-#include "http/Gzip.h"
 #include "datasets/DataSetSupport.h"
+#include "http/Gzip.h"
 #include "support/LoadGenerator.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,21 @@ double ms(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Names with a first word built from syllables (about 65,000 different ones) and one or two
+// surnames: 100,000 clients with a realistic spread of initials.
+QString clientName(std::mt19937& rng)
+{
+    static const char* const syl[] = {"BA", "BE", "BI", "BO", "CA", "CE", "CI", "CO", "DA", "DE",
+                                      "DI", "DO", "FA", "FE", "GA", "GO", "JA", "JO", "LA", "LE",
+                                      "LI", "LU", "MA", "ME", "MI", "MO", "NA", "NE", "PA", "PE",
+                                      "RA", "RE", "RI", "RO", "SA", "SE", "TA", "TE", "VA", "VI"};
+    QString first;
+    const int n = 2 + int(rng() % 2);
+    for (int i = 0; i < n; ++i)
+        first += QLatin1String(syl[rng() % std::size(syl)]);
+    return (first + u' ' + orv::bench::randomName(rng).section(u' ', 1)).left(40);
+}
+
 void fillClients(TestServer& s, int rows)
 {
     std::mt19937 rng(2026);
@@ -33,8 +49,9 @@ void fillClients(TestServer& s, int rows)
     const auto t0 = Clock::now();
     db.transaction([&] {
         for (int i = 0; i < rows; ++i) {
-            const QString name = orv::bench::randomName(rng).left(40);
-            db.exec("INSERT INTO T04_CLIENT (T04_Cliente, T04_Desativado, T04_NumFilial, T04_PJuridica, T04_Cidade, "
+            const QString name = clientName(rng);
+            db.exec("INSERT INTO T04_CLIENT (T04_Cliente, T04_Desativado, T04_NumFilial, T04_PJuridica, "
+                    "T04_Cidade, "
                     "T04_Email, T04_Telefone1, T04_NomeBusca) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                     {name, rng() % 10 == 0, int(rng() % 2), true, QString("Cidade %1").arg(rng() % 50),
                      QString("cliente%1@exemplo.com.br").arg(i), QString("(62) 9%1").arg(rng() % 100000000),
@@ -57,12 +74,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == "--clients") clients = next().toInt();
-        else if (a == "--seconds") seconds = next().toInt();
-        else if (a == "--rows") rows = next().toInt();
-        else if (a == "--backend") backend = next().toStdString();
-        else if (a == "--skip-load") skipLoad = true;
-        else if (a.startsWith("--benchmark")) continue; // scripts/bench.sh passes Google Benchmark options
+        if (a == "--clients")
+            clients = next().toInt();
+        else if (a == "--seconds")
+            seconds = next().toInt();
+        else if (a == "--rows")
+            rows = next().toInt();
+        else if (a == "--backend")
+            backend = next().toStdString();
+        else if (a == "--skip-load")
+            skipLoad = true;
+        else if (a.startsWith("--benchmark"))
+            continue; // scripts/bench.sh passes Google Benchmark options
     }
 
     ServerOptions o;
@@ -73,12 +96,14 @@ int main(int argc, char** argv)
     if (!skipLoad) {
         const LoadResult r = runLoad(server, clients, std::chrono::seconds(seconds));
         const QStringList lost = lostWrites(server, r);
-        std::printf("concurrency: %d clients x %.0f s: %ld requests (%.0f/s): %ld searches, %ld inserts, %ld edits; "
-                    "5xx %ld, no answer %ld, other failures %ld, lost writes %lld\n",
-                    clients, r.seconds, r.requests, double(r.requests) / r.seconds, r.searches, r.inserts, r.edits,
-                    r.serverErrors, r.transportErrors, r.otherFailures, qlonglong(lost.size()));
-        std::printf("  search median %.1f ms p95 %.1f ms; save median %.1f ms p95 %.1f ms\n", percentile(r.searchMs, 50),
-                    percentile(r.searchMs, 95), percentile(r.saveMs, 50), percentile(r.saveMs, 95));
+        std::printf(
+            "concurrency: %d clients x %.0f s: %ld requests (%.0f/s): %ld searches, %ld inserts, %ld edits; "
+            "5xx %ld, no answer %ld, other failures %ld, lost writes %lld\n",
+            clients, r.seconds, r.requests, double(r.requests) / r.seconds, r.searches, r.inserts, r.edits,
+            r.serverErrors, r.transportErrors, r.otherFailures, qlonglong(lost.size()));
+        std::printf("  search median %.1f ms p95 %.1f ms; save median %.1f ms p95 %.1f ms\n",
+                    percentile(r.searchMs, 50), percentile(r.searchMs, 95), percentile(r.saveMs, 50),
+                    percentile(r.saveMs, 95));
         for (const QString& s : r.samples)
             std::printf("  failure: %s\n", s.toUtf8().constData());
     }
@@ -94,15 +119,26 @@ int main(int argc, char** argv)
         }
         login.push_back(ms(t0));
     }
-    std::printf("sign-in: median %.1f ms, p95 %.1f ms (20 sequential)\n", percentile(login, 50), percentile(login, 95));
+    std::printf("sign-in: median %.1f ms, p95 %.1f ms (20 sequential)\n", percentile(login, 50),
+                percentile(login, 95));
+    {
+        const QString hash = orv::server::hashPassword("ADMIN");
+        std::vector<double> verify;
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = Clock::now();
+            orv::server::verifyPassword("ADMIN", hash);
+            verify.push_back(ms(t0));
+        }
+        std::printf("  Argon2id verification alone, in process: median %.1f ms\n", percentile(verify, 50));
+    }
 
-    // Initials as users type them: the start of a name, 3 to 8 letters.
+    // Initials as users type them: the start of a name, 3 to 6 letters.
     std::mt19937 rng(7);
     std::vector<double> search;
     std::vector<double> rowsFound;
     for (int i = 0; i < 200; ++i) {
-        const QString name = orv::bench::randomName(rng).toUpper();
-        const QString initials = name.left(3 + int(rng() % 6)).trimmed();
+        const QString name = clientName(rng);
+        const QString initials = name.left(3 + int(rng() % 4)).trimmed();
         const auto t0 = Clock::now();
         const HttpResult r = c.query(4, initials, true, "FormT04_CLIENT_Exclui");
         search.push_back(ms(t0));
@@ -112,10 +148,11 @@ int main(int argc, char** argv)
         }
         rowsFound.push_back(double(r.body.count("\"RowID\"")));
     }
-    std::printf("FLAG 4 search by initials (%d clients): median %.1f ms, p95 %.1f ms; rows per answer median %.0f, "
-                "max %.0f\n",
-                rows, percentile(search, 50), percentile(search, 95), percentile(rowsFound, 50),
-                percentile(rowsFound, 100));
+    std::printf(
+        "FLAG 4 search by initials (%d clients): median %.1f ms, p95 %.1f ms; rows per answer median %.0f, "
+        "max %.0f\n",
+        rows, percentile(search, 50), percentile(search, 95), percentile(rowsFound, 50),
+        percentile(rowsFound, 100));
 
     std::vector<double> all, firstByte;
     qsizetype plain = 0, zipped = 0;
@@ -132,9 +169,10 @@ int main(int argc, char** argv)
             std::printf("FLAG 54 failed: %ld %s\n", r.status, r.text().left(200).toUtf8().constData());
             return 1;
         }
-        if (i == 0)
+        if (i == 0) {
             zipped = r.body.size();
-        else {
+            std::printf("  FLAG 54 answer kept compressed (no decoding by the client): %.1f ms\n", t);
+        } else {
             plain = r.body.size();
             all.push_back(t);
             firstByte.push_back(r.firstByteMs);
@@ -161,11 +199,14 @@ int main(int argc, char** argv)
             const QByteArray gz = orv::server::gzipCompress(doc);
             z = std::min(z, ms(t0));
         }
-        std::printf("  FLAG 54 in process (best of 3): query into table %.1f ms, document %.1f ms, gzip %.1f ms\n", q, j, z);
+        std::printf(
+            "  FLAG 54 in process (best of 3): query into table %.1f ms, document %.1f ms, gzip %.1f ms\n", q,
+            j, z);
     }
-    std::printf("FLAG 54 all %d clients, gzip: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
-                "JSON, %.1f MB compressed\n",
-                rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
-                double(zipped) / 1e6);
+    std::printf(
+        "FLAG 54 all %d clients, gzip: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
+        "JSON, %.1f MB compressed\n",
+        rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
+        double(zipped) / 1e6);
     return 0;
 }

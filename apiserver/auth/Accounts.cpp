@@ -42,7 +42,8 @@ int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* f
     return user;
 }
 
-void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const QString& clearNew)
+void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const QString& clearNew,
+                    const std::function<void()>& alsoInTransaction)
 {
     QSqlQuery q = db.exec("SELECT T01_Senha FROM T01_USUARI WHERE T01_NumUsuario = ?", {numUsuario});
     if (!q.next()) throw RequestError(QStringLiteral("Usuário não encontrado."), 404);
@@ -53,7 +54,16 @@ void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const Q
     if (clearNew.trimmed().isEmpty())
         throw RequestError(QStringLiteral("A nova senha precisa ser informada."), 400);
     const QString newHash = hashPassword(clearNew);
-    db.exec("UPDATE T01_USUARI SET T01_Senha = ? WHERE T01_NumUsuario = ?", {newHash, numUsuario}).finish();
+    db.transaction([&] {
+        // Only if nobody changed it meanwhile.
+        QSqlQuery u =
+            db.exec("UPDATE T01_USUARI SET T01_Senha = ? WHERE T01_NumUsuario = ? AND T01_Senha = ?",
+                    {newHash, numUsuario, hash});
+        if (u.numRowsAffected() != 1)
+            throw RequestError(QStringLiteral("A senha atual não é válida. Informe a senha correta"), 400);
+        u.finish();
+        if (alsoInTransaction) alsoInTransaction();
+    });
 }
 
 bool userActive(Db& db, int numUsuario)

@@ -4,6 +4,7 @@
 #include "core/Db.h"
 
 #include <QString>
+#include <functional>
 
 namespace orv::server {
 
@@ -16,7 +17,10 @@ int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* f
 
 // RequestError 400 "A senha atual não é válida. Informe a senha correta" for a wrong current
 // password, 400 for an empty new one.
-void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const QString& clearNew);
+// The hashes are computed outside the transaction that stores the new one (with 'alsoInTransaction',
+// e.g. the history row): Argon2id is slow by design and must not hold the write lock.
+void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const QString& clearNew,
+                    const std::function<void()>& alsoInTransaction = {});
 
 // True when the user exists and is not deactivated.
 bool userActive(Db& db, int numUsuario);

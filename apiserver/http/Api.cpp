@@ -280,10 +280,7 @@ private:
                 throw RequestError("A senha atual não é válida. Informe a senha correta");
             }
             Db& d = db();
-            d.transaction([&] {
-                orv::server::changePassword(d, user, current, fresh);
-                recordHistory(d, h);
-            });
+            orv::server::changePassword(d, user, current, fresh, [&] { recordHistory(d, h); });
             return text(200, "OK");
         } catch (const RequestError& e) {
             h.status = e.status();
