@@ -175,40 +175,44 @@ TestServer::TestServer(ServerOptions options)
         database_ = createPgDatabase();
     } else
         database_ = dir_ + "/Orvalis2.FDB";
-    port_ = freePort();
-
-    QFile ini(configFile());
-    if (!ini.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write Config2.ini");
-    QString text = QString("[INDICE]\nPorta=%1\nLocalDB=%2\n\n[SERVIDOR]\nEndereco=127.0.0.1\nThreads=4\n")
-                       .arg(port_)
-                       .arg(database_);
-    for (const QString& line : options_.serverSettings)
-        text += line + "\n";
-    ini.write(text.toUtf8());
-    ini.close();
-
     process_->log = dir_ + "/server.log";
-    QStringList args{"--config", configFile()};
-    args += options_.extraArgs;
-    process_->pid = spawn(args, process_->log);
+    // A free port can be taken by someone else before the server binds it: then try another.
+    for (int attempt = 1;; ++attempt) {
+        port_ = freePort();
+        QFile ini(configFile());
+        if (!ini.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write Config2.ini");
+        QString text = QString("[INDICE]\nPorta=%1\nLocalDB=%2\n\n[SERVIDOR]\nEndereco=127.0.0.1\n")
+                           .arg(port_)
+                           .arg(database_);
+        if (!options_.serverSettings.join('\n').contains("Threads=")) text += "Threads=4\n";
+        for (const QString& line : options_.serverSettings)
+            text += line + "\n";
+        ini.write(text.toUtf8());
+        ini.close();
 
-    ApiClient probe(baseUrl());
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    for (;;) {
+        QStringList args{"--config", configFile()};
+        args += options_.extraArgs;
+        process_->ended = false;
+        process_->pid = spawn(args, process_->log);
+
+        // Ready once it says it listens (printed after the port is bound).
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        int exitCode = -1;
         bool ended = false;
-        waitFor(process_->pid, 0ms, &ended);
-        if (ended) {
-            process_->ended = true;
+        for (;;) {
+            exitCode = waitFor(process_->pid, 0ms, &ended);
+            if (ended || output().contains("atendendo em")) break;
+            if (std::chrono::steady_clock::now() > until) {
+                stop();
+                throw std::runtime_error("ServerOrvalis did not start within 30 s:\n" +
+                                         output().toStdString());
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!ended) break;
+        process_->ended = true;
+        if (exitCode != 3 || attempt >= 5)
             throw std::runtime_error("ServerOrvalis ended at start:\n" + output().toStdString());
-        }
-        ApiClient::Options o;
-        o.sendToken = false;
-        if (probe.request("GET", "/login", {}, o).status != 0) break;
-        if (std::chrono::steady_clock::now() > until) {
-            stop();
-            throw std::runtime_error("ServerOrvalis did not answer within 30 s:\n" + output().toStdString());
-        }
-        std::this_thread::sleep_for(20ms);
     }
 }
 
