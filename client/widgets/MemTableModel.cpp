@@ -114,6 +114,7 @@ QVariant MemTableModel::data(const QModelIndex& index, int role) const
     const FieldType type = table_->field(col)->dataType();
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole: // what completers match
     case Qt::ToolTipRole: return textAt(index.row(), index.column());
     case Qt::CheckStateRole:
         if (type != FieldType::Boolean) return {};
