@@ -656,8 +656,13 @@ struct MemTable::Impl
         } else {
             switch (c.def.type) {
             case FieldType::Float: {
+                // NaN after every number, so that the order stays a strict weak one.
                 const double x = c.dbl(a), y = c.dbl(b);
-                r = x < y ? -1 : (y < x ? 1 : 0);
+                const bool xn = std::isnan(x), yn = std::isnan(y);
+                if (xn || yn)
+                    r = xn == yn ? 0 : (xn ? 1 : -1);
+                else
+                    r = x < y ? -1 : (y < x ? 1 : 0);
                 break;
             }
             case FieldType::String:
@@ -970,7 +975,8 @@ bool columnOrdinals(const Column& c, const std::vector<uint32_t>& rowsIn, bool n
             k = c.num[p] != 0 ? 2 : 1;
         } else if (c.def.type == FieldType::Float) {
             double d = c.dbl(p);
-            if (d == 0) d = 0; // -0 sorts with 0
+            if (d == 0) d = 0;                                               // -0 sorts with 0
+            if (std::isnan(d)) d = std::numeric_limits<double>::quiet_NaN(); // after +inf
             const uint64_t bits = std::bit_cast<uint64_t>(d);
             k = (bits & kSignBit) ? ~bits : (bits | kSignBit);
         } else {

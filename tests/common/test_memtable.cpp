@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -368,6 +369,43 @@ TEST_F(Clients, SortIgnoringCaseAndAccentsIsStable)
     t.setIndexFieldNames("");
     EXPECT_EQ(names()[0], "bruno");
     EXPECT_ERROR(t.setIndexFieldNames("T04_Nome;Nada"), "Campo 'Nada' não encontrado.");
+}
+
+TEST(MemTableSort, FloatsWithNaNAndNegativeZero)
+{
+    MemTable t;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {1.0, nan, -0.0, -2.5, 0.0, -nan, -1e300, 3.0};
+    // NaN cannot be typed into a field; a document can carry it. Enough rows for the bulk path,
+    // and a three-key order for the comparison path.
+    MemTable::Loader ld(t);
+    ld.addField({"F", FieldType::Float});
+    ld.addField({"K", FieldType::Integer});
+    for (int rep = 0; rep < 20; ++rep) {
+        for (int i = 0; i < 8; ++i) {
+            ld.beginRow();
+            ld.setFloat(0, values[i]);
+            ld.setInt(1, rep * 8 + i);
+            ld.endRow();
+        }
+    }
+    ld.finish();
+    for (const char* spec : {"F", "F;K;K"}) {
+        t.setIndexFieldNames(spec);
+        double prev = -std::numeric_limits<double>::infinity();
+        bool seenNan = false;
+        for (int r = 0; r < t.recordCount(); ++r) {
+            const double f = t.floatAt(r, 0);
+            if (std::isnan(f)) {
+                seenNan = true;
+                continue;
+            }
+            EXPECT_FALSE(seenNan) << spec << ": a number after NaN at row " << r;
+            EXPECT_LE(prev, f) << spec << " row " << r;
+            prev = f;
+        }
+        EXPECT_TRUE(seenNan);
+    }
 }
 
 TEST_F(Clients, SortByTwoFields)
