@@ -2,6 +2,8 @@
 
 #include "Error.h"
 
+#include <cmath>
+
 namespace orv::detail {
 
 namespace {
@@ -89,7 +91,9 @@ bool compareValues(const V& a, const V& b, int& out)
             auto d = [](const V& v) {
                 return v.k == VK::Float ? v.f : v.k == VK::Money ? double(v.i) / Money::Scale : double(v.i);
             };
-            out = cmp3(d(a), d(b));
+            const double x = d(a), y = d(b);
+            if (std::isnan(x) || std::isnan(y)) return false; // NaN compares with nothing
+            out = cmp3(x, y);
         } else {
             auto u = [](const V& v) {
                 return v.k == VK::Money ? __int128(v.i) : __int128(v.i) * Money::Scale;
