@@ -4,6 +4,7 @@
 #include "support/ClienteFixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QtTest>
 
 namespace orv::teste {
@@ -40,7 +41,11 @@ inline void digita(QWidget* campo, const QString& texto)
 
 inline void clica(QAbstractButton* b)
 {
-    QTest::mouseClick(b, Qt::LeftButton);
+    // A check box takes clicks only on its box and text, not on the rest of its cell.
+    if (qobject_cast<QCheckBox*>(b))
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    else
+        QTest::mouseClick(b, Qt::LeftButton);
 }
 
 inline void pesquisa(TModeloCadastro* f, const QString& filtro)
