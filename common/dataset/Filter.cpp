@@ -161,6 +161,12 @@ struct Token
     int pos = 0; // 1-based
 };
 
+// Text quoted in a message, cut so that a huge token cannot make a huge message.
+QString shown(const QString& text)
+{
+    return text.size() <= 60 ? text : text.left(60) + QStringLiteral("...");
+}
+
 [[noreturn]] void fail(const QString& what)
 {
     throw Error(QStringLiteral("Filtro inválido: ") + what);
@@ -189,7 +195,7 @@ private:
     [[noreturn]] void unexpected()
     {
         if (tok_.kind == Token::End) fail(QStringLiteral("fim inesperado da expressão."));
-        fail(QStringLiteral("'%1' inesperado na posição %2.").arg(tok_.text).arg(tok_.pos));
+        fail(QStringLiteral("'%1' inesperado na posição %2.").arg(shown(tok_.text)).arg(tok_.pos));
     }
 
     bool isKeyword(const char16_t* kw) const
@@ -283,7 +289,8 @@ private:
                 fail(QStringLiteral("o campo '%1' não é lógico.").arg(cols_[size_t(n.col)].def.name));
         } else if (n.kind == Node::Lit) {
             if (n.lit.k != VK::Bool)
-                fail(QStringLiteral("valor '%1' sem comparação na posição %2.").arg(n.text).arg(n.pos));
+                fail(
+                    QStringLiteral("valor '%1' sem comparação na posição %2.").arg(shown(n.text)).arg(n.pos));
         }
     }
 
@@ -449,7 +456,7 @@ private:
                         break;
                     }
                 }
-                if (n.col < 0) fail(QStringLiteral("campo '%1' não encontrado.").arg(name));
+                if (n.col < 0) fail(QStringLiteral("campo '%1' não encontrado.").arg(shown(name)));
                 if (cols_[size_t(n.col)].def.type == FieldType::Blob)
                     fail(QStringLiteral("o campo '%1' não pode ser comparado.").arg(name));
                 n.text = name;
@@ -494,21 +501,21 @@ private:
             if (v.k != VK::Str)
                 fail(QStringLiteral("tipos incompatíveis na comparação da posição %1.").arg(opPos));
             const auto ms = parseDateTimeMs(lit.text);
-            if (!ms) fail(QStringLiteral("data inválida '%1'.").arg(lit.text));
+            if (!ms) fail(QStringLiteral("data inválida '%1'.").arg(shown(lit.text)));
             v.k = VK::Time;
             v.i = *ms;
         } else if (isNumericType(type)) {
             if (v.k == VK::Str) {
                 auto m = Money::parse(QStringView(lit.text));
                 if (!m) m = Money::parseBR(lit.text);
-                if (!m) fail(QStringLiteral("'%1' não é um número.").arg(lit.text));
+                if (!m) fail(QStringLiteral("'%1' não é um número.").arg(shown(lit.text)));
                 v.k = VK::Money;
                 v.i = m->units();
             }
         } else if (type == FieldType::Boolean) {
             if (v.k == VK::Str) {
                 const auto b = boolFromText(lit.text);
-                if (!b) fail(QStringLiteral("'%1' não é um valor lógico.").arg(lit.text));
+                if (!b) fail(QStringLiteral("'%1' não é um valor lógico.").arg(shown(lit.text)));
                 v.k = VK::Bool;
                 v.i = *b;
             }

@@ -194,6 +194,15 @@ TEST_F(Filter, HostileTextNeverCrashes)
     t.setFilter(nots + "qSelecao");
     EXPECT_THROW(t.setFiltered(true), Error);
 
+    // Messages quote at most 60 characters of a token.
+    t.setFilter("T04_Nome = 1 " + QString(100000, u'x'));
+    try {
+        t.setFiltered(true);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Filtro inválido: '" + QString(60, u'x') + "...' inesperado na posição 14.");
+    }
+
     // Long flat chains are fine: 'and'/'or' lists do not nest.
     QString chain = "T04_NumCliente = 0";
     for (int i = 1; i < 20000; ++i)
