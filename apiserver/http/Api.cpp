@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QUrl>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -414,7 +415,9 @@ private:
 
 } // namespace
 
-HttpResponse handleRequest(ServerContext& ctx, const HttpRequest& request)
+namespace {
+
+HttpResponse dispatch(ServerContext& ctx, const HttpRequest& request)
 {
     try {
         return Dispatcher(ctx, request).run();
@@ -432,6 +435,17 @@ HttpResponse handleRequest(ServerContext& ctx, const HttpRequest& request)
     } catch (...) {
         return text(500, "Erro interno do servidor.");
     }
+}
+
+} // namespace
+
+HttpResponse handleRequest(ServerContext& ctx, const HttpRequest& request)
+{
+    HttpResponse r = dispatch(ctx, request);
+    if (r.status >= 500) // the operator's only trace of a failure the user saw
+        std::fprintf(stderr, "%s %s -> %d %s\n", request.method.left(10).constData(),
+                     request.target.left(200).constData(), r.status, r.body.left(500).constData());
+    return r;
 }
 
 } // namespace orv::server
