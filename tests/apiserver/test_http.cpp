@@ -320,3 +320,32 @@ TEST(CommandLineTest, DatabaseThatCannotBeOpenedExitsWithAMessage)
     r = TestServer::runOnce({"--port", port, "--database", "postgresql://ninguem@127.0.0.1:1/nada"});
     EXPECT_EQ(r.exitCode, 2) << r.output.toStdString();
 }
+
+// The history row is written in the write's own transaction: when it cannot be written, the
+// write is undone and the client gets a 500 with the database's text, and the server goes on.
+TEST(HttpFailureTest, WriteIsUndoneWhenItsHistoryCannotBeWritten)
+{
+    for (const std::string& backend : testBackends()) {
+        if (backend == "pg" && !pgAvailable()) continue;
+        SCOPED_TRACE(backend);
+        ServerOptions o;
+        o.backend = backend;
+        TestServer s(o);
+        ApiClient c(s.baseUrl());
+        ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
+        orv::MemTable t;
+        newClientRow(c, t, "CLIENTE SEM HISTORICO");
+        s.exec("DROP TABLE HISTORICO");
+
+        const HttpResult r = c.write(4, t, true);
+        EXPECT_EQ(r.status, 500);
+        EXPECT_TRUE(r.text().startsWith("Erro no banco de dados")) << r.text().toStdString();
+        EXPECT_EQ(s.count("T04_CLIENT"), 0);
+        EXPECT_TRUE(s.output().contains("-> 500")) << s.output().toStdString();
+
+        // Sign-in still works (its history is best effort) and so do queries.
+        ApiClient other(s.baseUrl());
+        EXPECT_EQ(other.login("ADMIN", "ADMIN").status, 200);
+        EXPECT_EQ(other.query(0, "20", false).status, 200);
+    }
+}
