@@ -151,22 +151,6 @@ int compareFolded(QStringView a, QStringView b)
     }
 }
 
-std::pair<uint64_t, uint64_t> foldedPrefix(QStringView s, qsizetype* consumed)
-{
-    const char16_t* f = foldTable();
-    uint64_t key[2] = {0, 0};
-    int n = 0;
-    qsizetype i = 0;
-    for (; i < s.size() && n < 8; ++i) {
-        const char16_t c = f[s.utf16()[i]];
-        if (c == 0) continue;
-        key[n / 4] |= uint64_t(c) << (48 - 16 * (n % 4));
-        ++n;
-    }
-    if (consumed) *consumed = i;
-    return {key[0], key[1]};
-}
-
 QDate parseDateText(QStringView s)
 {
     s = s.trimmed();

@@ -79,9 +79,6 @@ const char16_t* foldTable();
 
 // Compares ignoring case and accents (<0, 0, >0).
 int compareFolded(QStringView a, QStringView b);
-// The first eight folded characters packed into two words so that their order is string order;
-// 'consumed' receives how many code units they took (where a comparison of equal prefixes resumes).
-std::pair<uint64_t, uint64_t> foldedPrefix(QStringView s, qsizetype* consumed = nullptr);
 
 inline QDateTime msToDateTime(int64_t ms)
 {
