@@ -3,6 +3,8 @@
 #include "registers_ajuda.h"
 
 #include "app/Acoes.h"
+#include "app/MainFrame.h"
+#include "registers/FormModal.Consultas1.h"
 #include "registers/Frame.LookupClient.h"
 #include "registers/T04_CLIENT.Altera.h"
 #include "registers/T04_CLIENT.Exclui.h"
@@ -341,6 +343,51 @@ private slots:
         QVERIFY(g->BotaoAltera->isEnabled());
         QVERIFY(!g->BotaoExclui->isEnabled());
         QVERIFY(g->BotaoFiltrar->isEnabled());
+    }
+
+    // The menu opens the register in a tab; opening it again only activates the tab; closing the
+    // form closes the tab.
+    void abreNaAbaDoMenu()
+    {
+        TFrameMenu menu;
+        menu.resize(1000, 700);
+        menu.show();
+        const int abas = menu.PageControl1->count();
+        QWidget* f = menu.MostrarFormulario("TFormT04_CLIENT_Exclui", "Clientes");
+        QVERIFY(qobject_cast<TFormT04_CLIENT_Exclui*>(f));
+        QCOMPARE(menu.PageControl1->count(), abas + 1);
+        QCOMPARE(menu.MostrarFormulario("TFormT04_CLIENT_Exclui", "Clientes"), f);
+        QCOMPARE(menu.PageControl1->count(), abas + 1);
+        clica(f->findChild<QPushButton*>("BotaoFechar"));
+        QTRY_COMPARE(menu.PageControl1->count(), abas);
+    }
+
+    // The modal query dialog: a search with rows shows OK; Esc leaves the table closed.
+    void consultaModal()
+    {
+        struct Consulta : TFormModal_Consultas1 {
+            bool temPesquisa() const override { return true; }
+            void Pesquisa() override { ConsultaDados(*MemTable1, 4, frFiltro->text(), true, "FormModal_Consultas1"); }
+        } d;
+        d.DBGrid1->setColumns({{"T04_Cliente", "Nome do Cliente", 300}});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        digita(d.frFiltro, "NINGUEM");
+        clica(d.BotaoFiltrar);
+        QVERIFY(d.LblPesq->isVisible());
+        QVERIFY(d.BotaoOK->isHidden());
+        digita(d.frFiltro, "CLI");
+        clica(d.BotaoFiltrar);
+        QVERIFY(d.BotaoOK->isVisible());
+        QVERIFY(d.MemTable1->recordCount() >= 2);
+        d.MemTable1->last(); // past the end: the close re-seats it on the last row
+        clica(d.BotaoOK);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.MemTable1->eof());
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.MemTable1->active());
     }
 
     // Suppliers: same design, their own texts; the supplier search needs a filter too.

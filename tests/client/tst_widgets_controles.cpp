@@ -1,4 +1,5 @@
 // Data-aware controls, grid and lookup combo over in-memory tables (no server).
+#include "registers/FormModelo.Cadastros.h"
 #include "widgets/DBControls.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupCombo.h"
@@ -180,6 +181,39 @@ private slots:
         t.setIndexFieldNames("Valor:D");
         QCOMPARE(g.columnWidth(0), 222);
         QCOMPARE(g.model()->index(0, 0).data().toString(), QString("NOME 00050"));
+    }
+
+    // Spare width spread over the columns (integer division), 20 pixels left free; columns that
+    // fill the grid exactly keep their widths.
+    void redimensionaGrid()
+    {
+        MemTable t;
+        tabelaPessoas(t, 3);
+        DataSource ds(nullptr, &t);
+        DBGrid g;
+        g.setDataSource(&ds);
+        g.setColumns({{"Num", "Num", 50}, {"Nome", "Nome", 100}, {"Valor", "Valor", 60}});
+        g.resize(400, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const int cw = g.viewport()->width();
+        RedimensionaDBGrid(&g);
+        const int extra = (cw - 210 - 20) / 3;
+        QCOMPARE(g.columnWidth(0), 50 + extra);
+        QCOMPARE(g.columnWidth(2), 60 + extra);
+        g.setColumnWidth(0, 400 - g.columnWidth(1) - g.columnWidth(2));
+        QCOMPARE(g.columnsWidth(), g.width());
+        const int antes = g.columnWidth(0);
+        RedimensionaDBGrid(&g);
+        QCOMPARE(g.columnWidth(0), antes);
+        // Too narrow: the columns shrink (the division truncates toward zero).
+        g.setColumns({{"Num", "Num", 300}, {"Nome", "Nome", 300}});
+        RedimensionaDBGrid(&g);
+        QCOMPARE(g.columnWidth(0), 300 + (cw - 600 - 20) / 2);
+        g.hide();
+        g.setColumnWidth(0, 77);
+        RedimensionaDBGrid(&g); // hidden: nothing
+        QCOMPARE(g.columnWidth(0), 77);
     }
 
     void lookupCombo()
