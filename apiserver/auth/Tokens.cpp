@@ -6,13 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <jwt.h>
 #include <memory>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orv::server {
 
@@ -74,20 +70,21 @@ std::optional<int> TokenSigner::verify(const QByteArray& token) const
 
 QByteArray loadOrCreateSecret(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
     if (!QFileInfo::exists(path)) {
         if (sodium_init() < 0) throw Error("Não foi possível iniciar a biblioteca de criptografia.");
         unsigned char bytes[32];
         randombytes_buf(bytes, sizeof bytes);
         const QByteArray hex = QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex() + "\n";
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            const bool ok = ::write(fd, hex.constData(), size_t(hex.size())) == hex.size();
-            ::close(fd);
+        // Created only if absent (another server may have made it meanwhile: then theirs is read),
+        // readable by the server's user alone.
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+            const bool ok = out.write(hex) == hex.size() && out.flush();
+            out.close();
             if (!ok) throw Error(QString("Não foi possível gravar a chave dos tokens em %1.").arg(path));
-        } else if (errno != EEXIST) // another server created it meanwhile: read theirs
-            throw Error(QString("Não foi possível criar a chave dos tokens em %1: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        } else if (!QFileInfo::exists(path))
+            throw Error(
+                QString("Não foi possível criar a chave dos tokens em %1: %2").arg(path, out.errorString()));
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
