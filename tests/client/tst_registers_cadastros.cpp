@@ -2,6 +2,8 @@
 // server: their texts, defaults, validation orders and the lookup tables kept in step.
 #include "registers_ajuda.h"
 
+#include "registers/Frame.Dependentes.h"
+#include "registers/Frame.LookupCCusto.h"
 #include "registers/Frame.LookupGrupos.h"
 #include "registers/T00_FILIAL.Altera.h"
 #include "registers/T00_FILIAL.Exclui.h"
@@ -195,6 +197,26 @@ private slots:
         pesquisa(f.get(), "ADM");
         QCOMPARE(f->MemTable1->recordCount(), 1);
         QVERIFY(!f->MemTable1->fieldByName("T00_Filial")->asString().isEmpty());
+    }
+
+    // A branch change clears the dependent choosers and filters them for the new branch.
+    void choosersDependentes()
+    {
+        TFrame_LookupFilial filial;
+        TFrame_LookupCCusto cc;
+        filial.AtivaFiltro(1);
+        cc.AtivaFiltro("1", "Inclui");
+        LigaDependentes(&filial, {{cc.frLookupCCusto, [&](const QString& f) { cc.AtivaFiltro(f, "Inclui"); }}});
+        const qint64 adm = DM->MemCCusto_Look->lookup("T11_CentroCusto", "ADMINISTRATIVO", "T11_NumCC").toLongLong();
+        cc.frLookupCCusto->setKeyValue(adm);
+        filial.frLookupFilial->setKeyValue(0);
+        QCOMPARE(cc.frLookupCCusto->keyValue(), qint64(-1));
+        QCOMPARE(cc.MemCCusto->filter(), QString("(T11_NumFilial = 0 or T11_NumFilial = 0) and (not T11_Desativado)"));
+        // Branch 0's cost centre is offered in every branch.
+        filial.frLookupFilial->setKeyValue(1);
+        QVERIFY(cc.MemCCusto->lookup("T11_NumCC", adm, "T11_CentroCusto").isValid());
+        filial.frLookupFilial->setKeyValue(-1);
+        QCOMPARE(cc.MemCCusto->filter(), QString("(T11_NumFilial = 1 or T11_NumFilial = 0) and (not T11_Desativado)"));
     }
 
     // The refresh button reloads the lookup table and keeps the choice.
