@@ -70,7 +70,8 @@ template <typename Ch> std::optional<Money> parseDecimal(const Ch* p, const Ch* 
     // value = digits * 10^(exp10 - pointShift); units = value * 10^4
     const int64_t k = exp10 - pointShift + Money::Decimals;
     __int128 acc = 0;
-    const __int128 limit = kMax;
+    // Two's complement: the most negative amount is one unit further from zero than the largest.
+    const __int128 limit = neg ? __int128(kMax) + 1 : __int128(kMax);
     if (k >= 0) {
         if (int64_t(digits.size()) + k > 19) return std::nullopt;
         for (char c : digits)
@@ -87,8 +88,7 @@ template <typename Ch> std::optional<Money> parseDecimal(const Ch* p, const Ch* 
         if (roundDigit >= '5') ++acc;
         if (acc > limit) return std::nullopt;
     }
-    const int64_t units = int64_t(acc);
-    return Money::fromUnits(neg ? -units : units);
+    return Money::fromUnits(int64_t(neg ? -acc : acc));
 }
 
 int64_t pow10(int n)

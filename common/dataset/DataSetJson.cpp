@@ -266,6 +266,7 @@ private:
     std::vector<Member> original_;
     std::vector<Member> current_;
     std::string scratch_;
+    std::vector<std::size_t> firstRowText_; // text bytes per column in the first row
     std::string keyScratch_;
     std::u16string text16_;
 };
@@ -514,6 +515,7 @@ void Reader::rowList(int depth, RowPass pass)
     rowNumber_ = 0;
     const char* listStart = pos();
     bool reserved = pass == RowPass::Infer;
+    firstRowText_.assign(cols_.size(), 0);
     array(depth, [&] {
         if (*pos() != '{') fail(QStringLiteral("uma linha de \"RowList\" deveria ser um objeto"));
         const char* rowStart = pos();
@@ -525,6 +527,16 @@ void Reader::rowList(int depth, RowPass pass)
             const auto rowBytes = std::max<std::ptrdiff_t>(pos() - rowStart, 16);
             const auto estimate = (end_ - listStart) / rowBytes + 1;
             ld_.reserve(int(std::min<std::ptrdiff_t>(estimate, 50'000'000)));
+            // Text pools sized from the first row, a little over; never more characters in
+            // all than the bytes left in the document.
+            auto budget = std::size_t(end_ - listStart);
+            for (std::size_t c = 0; c < firstRowText_.size(); ++c) {
+                if (!firstRowText_[c]) continue;
+                const std::size_t want =
+                    std::min(std::size_t(double(firstRowText_[c]) * double(estimate) * 1.1) + 64, budget);
+                ld_.reserveText(int(c), qsizetype(want));
+                budget -= want;
+            }
         }
     });
 }
@@ -690,13 +702,16 @@ void Reader::convert(int col, const Member& m)
     }
     case Conv::Text:
         if (m.kind != Kind::String) failValue(col, m);
+        if (rowNumber_ == 1 && std::size_t(col) < firstRowText_.size())
+            firstRowText_[std::size_t(col)] += m.str.size;
         if (m.str.escaped) {
             json::unescape(m.str, scratch_);
             json::utf8ToUtf16(scratch_, text16_);
+            ld_.setString(col, QStringView(text16_.data(), qsizetype(text16_.size())));
         } else {
-            json::utf8ToUtf16(m.str.raw(), text16_);
+            // Validated by the scanner: straight into the column's text pool.
+            ld_.setStringUtf8(col, m.str.raw());
         }
-        ld_.setString(col, QStringView(text16_.data(), qsizetype(text16_.size())));
         return;
     case Conv::Blob: {
         QByteArray bytes;
@@ -955,13 +970,12 @@ void putDate(Out& o, const QDate& d)
     o.raw() = p;
 }
 
-void putDateTime(Out& o, const QDateTime& dt)
+void putDateTime(Out& o, const QDate& d, const QTime& t)
 {
     o.reserve(32);
     char* p = o.raw();
-    const QTime t = dt.time();
     *p++ = '"';
-    putDateDigits(p, dt.date());
+    putDateDigits(p, d);
     *p++ = 'T';
     put2(p, t.hour());
     put2(p, t.minute());
@@ -1005,8 +1019,9 @@ struct RowValues
     bool boolean(int c) const { return t.intAt(row, c) != 0; }
     Money money(int c) const { return t.moneyAt(row, c); }
     double real(int c) const { return t.floatAt(row, c); }
-    QDate date(int c) const { return t.dateAt(row, c); }
-    QDateTime dateTime(int c) const { return t.dateTimeAt(row, c); }
+    QDate date(int c) const { return t.dateTimePartsAt(row, c, nullptr); }
+    // Stored wall-clock parts: a local QDateTime per value would consult the time zone.
+    QDate dateTime(int c, QTime& time) const { return t.dateTimePartsAt(row, c, &time); }
     QStringView text(int c) const { return t.stringAt(row, c); }
     QByteArray bytes(int c) const { return t.bytesAt(row, c); }
 };
@@ -1022,7 +1037,12 @@ struct FieldValues
     Money money(int c) const { return t.field(c)->asMoney(); }
     double real(int c) const { return t.field(c)->asFloat(); }
     QDate date(int c) const { return t.field(c)->asDate(); }
-    QDateTime dateTime(int c) const { return t.field(c)->asDateTime(); }
+    QDate dateTime(int c, QTime& time) const
+    {
+        const QDateTime dt = t.field(c)->asDateTime();
+        time = dt.time();
+        return dt.isValid() ? dt.date() : QDate();
+    }
     QStringView text(int c) { return held = t.field(c)->asString(); }
     QByteArray bytes(int c) const { return t.field(c)->asBytes(); }
 };
@@ -1038,7 +1058,7 @@ template <typename Values> void putRow(Out& o, int rowId, const std::vector<OutC
         const OutColumn& col = cols[std::size_t(c)];
         double real = 0;
         QDate date;
-        QDateTime dateTime;
+        QTime time;
         // Values JSON cannot carry (NaN, infinities) and invalid dates are written as null.
         switch (col.type) {
         case FieldType::Float:
@@ -1050,8 +1070,8 @@ template <typename Values> void putRow(Out& o, int rowId, const std::vector<OutC
             if (!date.isValid()) continue;
             break;
         case FieldType::DateTime:
-            dateTime = v.dateTime(c);
-            if (!dateTime.isValid()) continue;
+            date = v.dateTime(c, time);
+            if (!date.isValid()) continue;
             break;
         default:
             break;
@@ -1079,7 +1099,7 @@ template <typename Values> void putRow(Out& o, int rowId, const std::vector<OutC
             putDate(o, date);
             break;
         case FieldType::DateTime:
-            putDateTime(o, dateTime);
+            putDateTime(o, date, time);
             break;
         case FieldType::String:
         case FieldType::Memo:

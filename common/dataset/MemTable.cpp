@@ -1763,6 +1763,7 @@ void MemTable::deleteRecord()
     m.view.erase(m.view.begin() + pos);
     m.order.erase(std::find(m.order.begin(), m.order.end(), p));
     m.base.erase(std::find(m.base.begin(), m.base.end(), p));
+    m.rankDirty = true; // ranks after the gap shift; a row appended later must rank last
     m.dead[p] = 1;
     ++m.deadCount;
     for (Column& c : m.cols) {
@@ -2370,6 +2371,24 @@ QDateTime MemTable::dateTimeAt(int row, int col) const
     return rawToDateTime(rawFromColumn(c, d->view[size_t(row)]), c.def.name);
 }
 
+QDate MemTable::dateTimePartsAt(int row, int col, QTime* time) const
+{
+    if (time) *time = QTime();
+    if (!d->valid(row, col)) return QDate();
+    const Column& c = d->cols[size_t(col)];
+    const uint32_t p = d->view[size_t(row)];
+    if (c.null[p]) return QDate();
+    if (c.def.type == FieldType::Date) {
+        if (time) *time = QTime(0, 0);
+        return QDate::fromJulianDay(c.num[p]);
+    }
+    if (c.def.type != FieldType::DateTime) return QDate();
+    const int64_t ms = c.num[p];
+    const int64_t day = floorDiv(ms, kMsPerDay);
+    if (time) *time = QTime::fromMSecsSinceStartOfDay(int(ms - day * kMsPerDay));
+    return QDate::fromJulianDay(day);
+}
+
 QStringView MemTable::stringAt(int row, int col) const
 {
     if (!d->valid(row, col)) return QStringView();
@@ -2441,6 +2460,15 @@ void MemTable::Loader::reserve(int rows)
         }
     }
     m.dead.reserve(size_t(rows));
+}
+
+void MemTable::Loader::reserveText(int col, qsizetype chars)
+{
+    Impl& m = *t_.d;
+    if (col < 0 || size_t(col) >= m.cols.size() || chars <= 0) return;
+    Column& c = m.cols[size_t(col)];
+    if (!c.isString()) return;
+    c.pool.reserve(std::min<size_t>(size_t(chars), UINT32_MAX));
 }
 
 void MemTable::Loader::beginRow()

@@ -211,6 +211,9 @@ public:
     double floatAt(int row, int col) const;
     QDate dateAt(int row, int col) const;
     QDateTime dateTimeAt(int row, int col) const;
+    // Date and wall-clock time of a Date or DateTime value as stored, without building a
+    // QDateTime (no time-zone lookups); an invalid date when null or not a date column.
+    QDate dateTimePartsAt(int row, int col, QTime* time) const;
     QStringView stringAt(int row, int col) const; // String, Memo; valid until the next change
     QByteArray bytesAt(int row, int col) const;
     QVariant valueAt(int row, int col) const;
@@ -225,6 +228,9 @@ public:
         ~Loader();                           // without finish(): the target stays closed, no fields
         int addField(const FieldDef& def);   // returns the column index
         void reserve(int rows);
+        // Room for about 'chars' UTF-16 code units of text in a String or Memo column, so its
+        // text pool does not grow step by step while the rows arrive (ignored for other types).
+        void reserveText(int col, qsizetype chars);
         void beginRow();
         void setNull(int col);
         void setInt(int col, qint64 v);      // Integer, LargeInt, Boolean

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QRegularExpression>
+#include <cstring>
 #include <memory>
 
 namespace orv::detail {
@@ -33,12 +34,25 @@ void Column::setStringUtf8(uint32_t r, std::string_view utf8)
     if (len[r]) garbage += len[r];
     ensurePoolRoom(pool, utf8.size());
     const size_t start = pool.size();
+    // Never more UTF-16 code units than bytes: decode in place, then trim.
+    pool.resize(start + utf8.size());
+    char16_t* o = pool.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
+        while (end - p >= 8) {
+            uint64_t v;
+            std::memcpy(&v, p, 8);
+            if (v & 0x8080808080808080ULL) break;
+            for (int i = 0; i < 8; ++i)
+                o[i] = char16_t(p[i]);
+            p += 8;
+            o += 8;
+        }
+        if (p >= end) break;
         const unsigned c = *p;
         if (c < 0x80) {
-            pool.push_back(char16_t(c));
+            *o++ = char16_t(c);
             ++p;
             continue;
         }
@@ -60,21 +74,23 @@ void Column::setStringUtf8(uint32_t r, std::string_view utf8)
         }
         if (ok && (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (!ok) {
-            pool.push_back(0xFFFD);
+            *o++ = 0xFFFD;
             ++p;
             continue;
         }
         p += n + 1;
         if (cp >= 0x10000) {
-            pool.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-            pool.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            pool.push_back(char16_t(cp));
+            *o++ = char16_t(cp);
         }
     }
+    pool.resize(size_t(o - pool.data()));
     off[r] = uint32_t(start);
     len[r] = uint32_t(pool.size() - start);
     null[r] = 0;
+    if (garbage > (1u << 20) && garbage * 2 > pool.size()) compactPool();
 }
 
 void Column::compactPool()

@@ -893,3 +893,50 @@ TEST(DataSetJson, TruncationsAndByteFlipsNeverCrash)
 }
 
 } // namespace
+
+TEST(DataSetJson, WallClockIsWrittenWithoutTheLocalTimeZone)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    // 2018-11-04 00:30 does not exist on that local clock (daylight saving began at midnight).
+    const QByteArray text = doc(head(col("Em", "DateTime") + "," + col("Dia", "Date")) +
+                                R"(,"RowList":[{"RowID":0,"Original":{"Em":"20181104T003015.250",)"
+                                R"("Dia":"20181104"}},{"RowID":1,"Original":{}}])");
+    auto t = load(text);
+    const QByteArray out = TabelaParaJSONUtf8(*t, false);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    EXPECT_THAT(out.toStdString(), HasSubstr(R"("Em":"20181104T003015.250","Dia":"20181104"})"));
+    EXPECT_THAT(out.toStdString(), HasSubstr(R"("Original":{}})"));
+}
+
+TEST(DataSetJson, TextsOfEveryLengthAfterAShortOrLongFirstRow)
+{
+    // The text pools are sized from the first row: later rows far longer or shorter must still load.
+    for (const int firstLength : {1, 5000}) {
+        QByteArray rows;
+        std::vector<QString> want;
+        for (int r = 0; r < 300; ++r) {
+            const int n = r == 0 ? firstLength : (r * 37) % 700;
+            QString s;
+            for (int i = 0; i < n; ++i)
+                s += i % 11 == 0   ? QString::fromUtf8("ç")
+                     : i % 29 == 0 ? QString::fromUtf8("😀")
+                                   : QString(QChar('a' + i % 26));
+            want.push_back(s);
+            if (r) rows += ',';
+            rows += R"({"RowID":)" + QByteArray::number(r) + R"(,"Original":{"N":")" + s.toUtf8() +
+                    R"(","M":"x"}})";
+        }
+        auto t = load(doc(head(col("N", "WideMemo") + "," + col("M", "WideString", R"(,"Size":5)")) +
+                          R"(,"RowList":[)" + rows + "]"));
+        ASSERT_EQ(t->recordCount(), 300);
+        for (int r = 0; r < 300; ++r)
+            ASSERT_EQ(t->stringAt(r, 0).toString(), want[size_t(r)]) << firstLength << " " << r;
+        EXPECT_LT(t->memoryUsage(), size_t(3 * rows.size()));
+    }
+}

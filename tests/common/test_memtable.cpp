@@ -689,6 +689,67 @@ TEST(MemTableLoader, BuildsAndOpensOnTheFirstRow)
     EXPECT_EQ(t.fieldCount(), 0);
 }
 
+TEST(MemTableLoader, ReservedTextAndUtf8InBulk)
+{
+    MemTable t;
+    MemTable::Loader l(t);
+    const int name = l.addField({"Nome", FieldType::Memo});
+    const int when = l.addField({"Em", FieldType::DateTime});
+    const int day = l.addField({"Dia", FieldType::Date});
+    l.reserveText(name, 4);   // less than needed: the pool still grows
+    l.reserveText(when, 100); // not a text column: ignored
+    l.reserveText(99, 100);   // no such column: ignored
+    // ASCII runs longer than a word, multi-byte sequences on every offset, broken sequences.
+    const std::string texts[] = {
+        "abcdefghijklmnopqrstuvwxyz0123456789",
+        "0123456\xc3\xa7\xc3\xa3o e ma\xc3\xa7\xc3\xa3 \xe2\x82\xac 12345678 \xf0\x9f\x98\x80!",
+        "",
+        "trailing half \xe2\x82",
+        "overlong \xc0\xaf"
+        " and surrogate \xed\xa0\x80 end",
+    };
+    // Each byte that does not start a valid sequence becomes one replacement character.
+    const QString broken[] = {
+        QStringView(u"trailing half \uFFFD\uFFFD").toString(),
+        QStringView(u"overlong \uFFFD\uFFFD and surrogate \uFFFD\uFFFD\uFFFD end").toString()};
+    for (const std::string& s : texts) {
+        l.beginRow();
+        l.setStringUtf8(name, s);
+        l.endRow();
+    }
+    l.beginRow();
+    l.setDateTime(when, QDate(2018, 11, 4), QTime(0, 30, 15, 250));
+    l.setDate(day, QDate(2018, 11, 4));
+    l.endRow();
+    l.finish();
+    ASSERT_EQ(t.recordCount(), 6);
+    for (int r = 0; r < 3; ++r) {
+        const std::string& s = texts[size_t(r)];
+        EXPECT_EQ(t.stringAt(r, name).toString(), QString::fromUtf8(s.data(), qsizetype(s.size()))) << r;
+    }
+    EXPECT_EQ(t.stringAt(3, name).toString(), broken[0]);
+    EXPECT_EQ(t.stringAt(4, name).toString(), broken[1]);
+
+    // The stored wall clock, also for a time a daylight-saving change skips locally.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    QTime time;
+    EXPECT_EQ(t.dateTimePartsAt(5, when, &time), QDate(2018, 11, 4));
+    EXPECT_EQ(time, QTime(0, 30, 15, 250));
+    EXPECT_EQ(t.dateTimePartsAt(5, day, &time), QDate(2018, 11, 4));
+    EXPECT_EQ(time, QTime(0, 0));
+    EXPECT_FALSE(t.dateTimePartsAt(0, when, &time).isValid()); // null
+    EXPECT_FALSE(time.isValid());
+    EXPECT_FALSE(t.dateTimePartsAt(0, name, nullptr).isValid()); // not a date column
+    EXPECT_FALSE(t.dateTimePartsAt(6, when, nullptr).isValid()); // no such row
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
 TEST(MemTableBulk, ManyDeletesAndEditsStayConsistent)
 {
     MemTable t;

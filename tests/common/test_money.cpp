@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"-0.005", -50}, ParseCase{"1.23456", 12346},
                       ParseCase{"0000000000000000000000001", 10000},
                       ParseCase{"922337203685477.5807", INT64_MAX}, ParseCase{"922337203685477.5808", {}},
+                      ParseCase{"-922337203685477.5808", INT64_MIN}, ParseCase{"-922337203685477.5809", {}},
+                      ParseCase{"-9223372036854775808e-4", INT64_MIN},
                       ParseCase{"1e20", {}}, ParseCase{"99999999999999999999999", {}},
                       ParseCase{"1e-100000", 0}, ParseCase{"", {}}, ParseCase{"-", {}}, ParseCase{".", {}},
                       ParseCase{"abc", {}}, ParseCase{"1,5", {}}, ParseCase{"1.2.3", {}}, ParseCase{"1e", {}},
@@ -102,7 +104,8 @@ TEST(Money, ParseBrazilian)
 
 TEST(Money, WireTextRoundTrips)
 {
-    for (const char* t : {"0", "0.1", "-5", "123456789012.34", "0.0001", "-0.0001", "922337203685477.5807"}) {
+    for (const char* t : {"0", "0.1", "-5", "123456789012.34", "0.0001", "-0.0001", "922337203685477.5807",
+                          "-922337203685477.5808"}) {
         EXPECT_EQ(M(t).toString().toStdString(), t);
         EXPECT_EQ(M(t).toStdString(), t);
     }
