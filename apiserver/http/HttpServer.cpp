@@ -5,6 +5,7 @@
 #include <restinio/all.hpp>
 
 #include <csignal>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,15 @@ std::string reasonPhrase(int status)
     }
 }
 
+// An answer body as the network layer reads it.
+struct ByteBody
+{
+    QByteArray bytes;
+    explicit ByteBody(QByteArray b) : bytes(std::move(b)) {}
+    const char* data() const { return bytes.constData(); }
+    std::size_t size() const { return std::size_t(bytes.size()); }
+};
+
 QByteArray header(const restinio::request_handle_t& req, restinio::http_field_t field)
 {
     const auto v = req->header().opt_value_of(field);
@@ -71,13 +81,14 @@ struct HttpServer::Impl
         r.acceptEncoding = header(req, restinio::http_field_t::accept_encoding);
         r.body = QByteArray(req->body().data(), qsizetype(req->body().size()));
 
-        const HttpResponse answer = handleRequest(ctx, r);
+        HttpResponse answer = handleRequest(ctx, r);
         auto resp = req->create_response(restinio::http_status_line_t{
             restinio::http_status_code_t{std::uint16_t(answer.status)}, reasonPhrase(answer.status)});
         resp.append_header(restinio::http_field_t::content_type, answer.contentType.toStdString());
         if (answer.gzip) resp.append_header(restinio::http_field_t::content_encoding, "gzip");
         resp.append_header(restinio::http_field_t::vary, "Accept-Encoding");
-        resp.set_body(answer.body.toStdString());
+        // Handed over without a copy: large answers run to megabytes.
+        resp.set_body(std::make_shared<ByteBody>(std::move(answer.body)));
         return resp.done();
     }
 };
