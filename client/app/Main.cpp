@@ -48,6 +48,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     if (DM)
         DM->janelaPrincipal = this;
     setReLogin([] { TFormMain::ExibeLogin(); });
+    // The style of Skin first: the side menu takes its colours from it when it is built.
+    if (DM)
+        AplicaEstilo(NomesEstilos().value(DM->vSkin)); // an unknown index keeps the style
 
     FrameMenu1 = new TFrameMenu(this);
     setCentralWidget(FrameMenu1);
@@ -170,9 +173,6 @@ void TFormMain::FormCreate()
         setWindowTitle(DM->vCabecalho);
     }
     FrameMenu1->PageControl1->setCurrentWidget(FrameMenu1->PageLogo);
-
-    if (DM)
-        AplicaEstilo(NomesEstilos().value(DM->vSkin)); // an unknown index keeps the style
 }
 
 void TFormMain::ExibeLogin() { orv::ExibeLogin(); }

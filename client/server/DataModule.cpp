@@ -188,6 +188,7 @@ void TDM::iniciaFuturos()
 {
     falhaGrupo1 = false;
     falhaGrupo2 = false;
+    futurosIniciados_ = true;
     // Progress signals are emitted from the pool threads; the receivers live on the UI thread,
     // so they are queued there.
     TaskConsulta1 = QtConcurrent::run([this]() -> QString {
@@ -229,8 +230,8 @@ void TDM::carregaGrupo2()
 
 bool TDM::cargaConcluida() const
 {
-    return TaskConsulta1.isStarted() && TaskConsulta2.isStarted() && TaskConsulta1.isFinished() &&
-           TaskConsulta2.isFinished();
+    // A future that was never started counts as not completed.
+    return futurosIniciados_ && TaskConsulta1.isFinished() && TaskConsulta2.isFinished();
 }
 
 bool TDM::cargaConcluidaComSucesso() const
@@ -240,8 +241,8 @@ bool TDM::cargaConcluidaComSucesso() const
 
 void TDM::AguardaTabelas(std::initializer_list<const MemTable*> tabelas)
 {
-    auto aguarda = [](QFuture<QString> futuro) {
-        if (!futuro.isStarted() || futuro.isFinished())
+    auto aguarda = [this](QFuture<QString> futuro) {
+        if (!futurosIniciados_ || futuro.isFinished())
             return;
         QEventLoop loop;
         QFutureWatcher<QString> watcher;

@@ -160,6 +160,7 @@ signals:
     void cargaProgresso(int incremento);
 
 private:
+    bool futurosIniciados_ = false;
     void carregaGrupo1();
     void carregaGrupo2();
     void iniciaFuturos();

@@ -3,8 +3,14 @@
 #include "app/T01_USUARI.Login1.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
+#include "CodificaSenha.h"
+#include "dataset/MemTable.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -51,6 +57,7 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
     banco_ = dir_->filePath(QStringLiteral("orvalis.db"));
     // Its own settings file, so a Config2.ini beside the executable does not leak in.
     const QString ini = dir_->filePath(QStringLiteral("ServerOrvalis.ini"));
+    ini_ = ini;
     {
         QFile f(ini);
         if (!f.open(QIODevice::WriteOnly))
@@ -82,6 +89,16 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
         // Port taken between the choice and the start: try another one.
     }
     return falha(QStringLiteral("o servidor terminou ao iniciar"));
+}
+
+int ServidorTeste::adicionaFilial(const QString& nome)
+{
+    QProcess p;
+    p.start(executavel(), {QStringLiteral("--config"), ini_, QStringLiteral("--database"), banco_,
+                           QStringLiteral("--add-branch"), nome});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return 0;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
 }
 
 void ServidorTeste::para()
@@ -167,6 +184,96 @@ void Mensagens::aoExibir(std::function<void(const MensagemExibida&)> f)
 bool Mensagens::processoEncerrado() { return estado().encerrado; }
 
 void Mensagens::setProcessoEncerrado(bool v) { estado().encerrado = v; }
+
+// ---- dialogs ----------------------------------------------------------------------------------
+
+void quandoAbrir(const QString& nome, std::function<void(QDialog*)> acao, int msMax)
+{
+    auto* timer = new QTimer(qApp);
+    auto* relogio = new QElapsedTimer;
+    relogio->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, relogio, nome, acao, msMax] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (d && d->objectName() == nome && d->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                delete relogio;
+                acao(d);
+                return;
+            }
+        }
+        if (relogio->elapsed() > msMax) {
+            timer->stop();
+            timer->deleteLater();
+            delete relogio;
+        }
+    });
+    timer->start();
+}
+
+int criaUsuario(const QString& nome, const QString& senha)
+{
+    MemTable t;
+    t.addField(QStringLiteral("T01_NumUsuario"), FieldType::Integer);
+    t.addField(QStringLiteral("T01_Usuario"), FieldType::String, 30);
+    t.addField(QStringLiteral("T01_Senha"), FieldType::String, 200);
+    t.addField(QStringLiteral("T01_Desativado"), FieldType::Boolean);
+    t.addField(QStringLiteral("T01_Email"), FieldType::String, 50);
+    t.open();
+    t.append();
+    t.fieldByName(QStringLiteral("T01_NumUsuario"))->setAsInteger(0);
+    t.fieldByName(QStringLiteral("T01_Usuario"))->setAsString(nome);
+    t.fieldByName(QStringLiteral("T01_Senha"))->setAsString(CodificaSenha(QStringLiteral("C"), senha));
+    t.fieldByName(QStringLiteral("T01_Desativado"))->setAsBoolean(false);
+    t.post();
+    try {
+        return GravaDados(t, 1, QStringLiteral("ClienteFixture"), true);
+    } catch (const std::exception& e) {
+        qWarning("criaUsuario: %s", e.what());
+        return 0;
+    }
+}
+
+bool defineAcessos(int numUsuario, const QStringList& captionsNegados)
+{
+    MemTable t;
+    t.addField(QStringLiteral("T02_NumUsuario"), FieldType::Integer);
+    t.addField(QStringLiteral("T02_Acao"), FieldType::String, 60);
+    t.open();
+    for (const QString& c : captionsNegados) {
+        t.append();
+        t.fieldByName(QStringLiteral("T02_NumUsuario"))->setAsInteger(numUsuario);
+        t.fieldByName(QStringLiteral("T02_Acao"))->setAsString(c);
+        t.post();
+    }
+    try {
+        GravaDados(t, 2, QStringLiteral("ClienteFixture"), false);
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("defineAcessos: %s", e.what());
+        return false;
+    }
+}
+
+bool gravaConfiguracao(const QString& campo, const QVariant& valor)
+{
+    try {
+        MemTable t;
+        ConsultaDados(t, 3, QString(), false, QStringLiteral("ClienteFixture"));
+        if (!t.active() || t.isEmpty())
+            return false;
+        t.edit();
+        t.fieldByName(campo)->setValue(valor);
+        t.post();
+        GravaDados(t, 3, QStringLiteral("ClienteFixture"), true);
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("gravaConfiguracao: %s", e.what());
+        return false;
+    }
+}
 
 // ---- session -------------------------------------------------------------------------------
 

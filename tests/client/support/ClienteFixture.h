@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
+
 namespace orv::teste {
 
 class ServidorTeste {
@@ -53,6 +55,9 @@ public:
     QString banco() const { return banco_; }
     QString saida() const; // what the server printed (for failure messages)
 
+    // Adds a branch to the database (the server's --add-branch); returns its number, 0 on error.
+    int adicionaFilial(const QString& nome);
+
     static QString executavel(); // ORVALIS_BIN_DIR/ServerOrvalis
     static int portaLivre();
 
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     int porta_ = 0;
     QString banco_;
+    QString ini_;
 };
 
 // Records and answers the program's messages.
@@ -78,6 +84,17 @@ public:
     static bool processoEncerrado();
     static void setProcessoEncerrado(bool v);
 };
+
+// Runs 'acao' on the dialog named 'nome' as soon as it is shown (modal dialogs block the test, so
+// the action is queued before the call that opens it). Polls every 20 ms for at most 'msMax'.
+void quandoAbrir(const QString& nome, std::function<void(QDialog*)> acao, int msMax = 20000);
+// Creates a user through the server (FLAG 1) and returns its number (0 on failure).
+int criaUsuario(const QString& nome, const QString& senha);
+// Replaces the access rows of a user (FLAG 2, as the signed-in administrator): the actions whose
+// captions are given are denied. False on failure.
+bool defineAcessos(int numUsuario, const QStringList& captionsNegados);
+// Sets one field of the settings row (FLAG 3) on the server.
+bool gravaConfiguracao(const QString& campo, const QVariant& valor);
 
 class SessaoTeste {
 public:
