@@ -190,16 +190,17 @@ TEST_P(AuthTest, ChangePassword)
 
 ORV_SERVER_SUITE(AuthTest);
 
-// Settings of their own: a one-second token lifetime.
+// Settings of their own: a short token lifetime. Token times count in whole seconds, so the
+// lifetime leaves room for a slow sign-in on a loaded machine.
 TEST(AuthSettingsTest, ExpiredTokenAnswers401)
 {
     ServerOptions o;
-    o.serverSettings << "ValidadeTokenSegundos=1";
+    o.serverSettings << "ValidadeTokenSegundos=3";
     TestServer s(o);
     ApiClient c(s.baseUrl());
     ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
     EXPECT_EQ(c.query(0, "20", false).status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4200));
     const HttpResult r = c.query(0, "20", false);
     EXPECT_EQ(r.status, 401);
     EXPECT_FALSE(r.text().isEmpty());
