@@ -54,7 +54,7 @@ QString estiloMenu(const QColor& fundo, const QColor& texto)
                "QToolButton { background: transparent; border: none; }"
                "QLabel { color: %3; }")
         .arg(QStringLiteral("%1"), fundo.name(), texto.name(), sobre.name(),
-             texto.darker(fundo.lightness() < 128 ? 180 : 60).name());
+             QStringLiteral("rgba(%1, %2, %3, 100)").arg(texto.red()).arg(texto.green()).arg(texto.blue()));
 }
 
 } // namespace

@@ -187,6 +187,8 @@ private slots:
         QVERIFY(clientes);
         QCOMPARE(clientes->isEnabled(), formularioRegistrado(QStringLiteral("TFormT04_CLIENT_Exclui")));
         QVERIFY(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->isEnabled());
+        for (const char* nome : {"BotaoSobre", "BotaoAtualizacao", "BotaoConfiguracao", "BotaoUsuarios"})
+            QCOMPARE(m->findChild<QPushButton*>(QString::fromLatin1(nome))->isEnabled(), false);
         QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->toolTip(),
                  QStringLiteral("Selecionar Filial/Empresa"));
 
