@@ -399,6 +399,17 @@ QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& cap
     return form;
 }
 
+TFrameMenu::~TFrameMenu()
+{
+    // The open forms go first, while the page control is still whole: a form's page is removed
+    // from it when the form is destroyed.
+    if (PageControl1) {
+        PageControl1->blockSignals(true); // no page-change handling for pages half destroyed
+        for (int i = PageControl1->count() - 1; i >= 1; --i)
+            delete PageControl1->widget(i);
+    }
+}
+
 void TFrameMenu::FecharTodasAbas()
 {
     for (int i = PageControl1->count() - 1; i >= 1; --i) {

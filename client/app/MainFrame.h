@@ -17,6 +17,7 @@ class TFrameMenu : public QFrame {
     Q_OBJECT
 public:
     explicit TFrameMenu(QWidget* parent = nullptr);
+    ~TFrameMenu() override;
 
     QFrame* PanelMenu1; // side menu
     QFrame* PanelMenu2; // "Cadastros"

@@ -14,6 +14,7 @@
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QHeaderView>
 
@@ -360,6 +361,17 @@ private slots:
         QCOMPARE(menu.PageControl1->count(), abas + 1);
         clica(f->findChild<QPushButton*>("BotaoFechar"));
         QTRY_COMPARE(menu.PageControl1->count(), abas);
+    }
+
+    // Closing the main window with a register still open releases both cleanly.
+    void menuLiberadoComFormularioAberto()
+    {
+        auto* menu = new TFrameMenu;
+        menu->show();
+        QPointer<QWidget> f = menu->MostrarFormulario("TFormT04_CLIENT_Exclui", "Clientes");
+        QVERIFY(f);
+        delete menu;
+        QVERIFY(!f);
     }
 
     // The modal query dialog: a search with rows shows OK; Esc leaves the table closed.
