@@ -135,7 +135,7 @@ struct MaskSection
     bool hasDigits = false;
 };
 
-// Splits a Delphi-style numeric mask section into prefix, number pattern and suffix. Quoted text
+// Splits a classic numeric display mask section into prefix, number pattern and suffix. Quoted text
 // ('...' or "...") is literal.
 MaskSection parseSection(QStringView s)
 {

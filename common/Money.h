@@ -34,7 +34,7 @@ public:
     // Shortest exact decimal text with '.' ("0.1", "123456789012.34", "-5"): the wire form.
     QString toString() const;
     std::string toStdString() const;
-    // Formats with a Delphi-style numeric mask such as "###,##0.00" or ",0.00":
+    // Formats with a classic numeric display mask such as "###,##0.00" or ",0.00":
     // '.' thousands separator and ',' decimal separator (pt-BR), rounded half away from zero.
     QString format(QStringView mask = u"###,##0.00") const;
 

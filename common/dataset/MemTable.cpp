@@ -52,7 +52,7 @@ int64_t floorDiv(int64_t a, int64_t b)
 }
 
 // Days between julian day 0 and the zero of the classic floating-point date (30/12/1899).
-constexpr int64_t kDelphiEpochJd = 2415019;
+constexpr int64_t kSerialDateEpochJd = 2415019;
 
 [[noreturn]] void failClosed()
 {
@@ -141,7 +141,7 @@ std::optional<bool> parseBoolText(QStringView s)
     return std::nullopt;
 }
 
-// Delphi date masks ("dd/mm/yyyy hh:nn") to Qt ones.
+// Classic date masks ("dd/mm/yyyy hh:nn") to Qt ones.
 QString qtDateFormat(QString f)
 {
     f.replace(QStringLiteral("nn"), QStringLiteral("\x01"));
@@ -217,9 +217,9 @@ double rawToDouble(const Raw& r, const QString& name)
     case FieldType::Float:
         return r.dbl();
     case FieldType::Date:
-        return double(r.i - kDelphiEpochJd);
+        return double(r.i - kSerialDateEpochJd);
     case FieldType::DateTime:
-        return double(r.i) / kMsPerDay - double(kDelphiEpochJd);
+        return double(r.i) / kMsPerDay - double(kSerialDateEpochJd);
     case FieldType::String:
     case FieldType::Memo: {
         if (r.s.trimmed().isEmpty()) return 0;
@@ -263,7 +263,7 @@ QDateTime rawToDateTime(const Raw& r, const QString& name)
     case FieldType::Float: {
         const double d = r.dbl();
         if (!(std::fabs(d) < 3e6)) failType(name, "lido como data");
-        return detail::msToDateTime(int64_t(std::llround((d + double(kDelphiEpochJd)) * kMsPerDay)));
+        return detail::msToDateTime(int64_t(std::llround((d + double(kSerialDateEpochJd)) * kMsPerDay)));
     }
     case FieldType::String:
     case FieldType::Memo: {
@@ -1210,11 +1210,11 @@ void Field::setAsFloat(double v)
         break;
     case FieldType::Date:
         if (std::fabs(v) > 3e6) failValue(floatText(v), fieldName());
-        setNumber(c, int64_t(std::floor(v)) + kDelphiEpochJd);
+        setNumber(c, int64_t(std::floor(v)) + kSerialDateEpochJd);
         break;
     case FieldType::DateTime:
         if (std::fabs(v) > 3e6) failValue(floatText(v), fieldName());
-        setNumber(c, std::llround((v + double(kDelphiEpochJd)) * kMsPerDay));
+        setNumber(c, std::llround((v + double(kSerialDateEpochJd)) * kMsPerDay));
         break;
     case FieldType::String:
     case FieldType::Memo:
@@ -1263,7 +1263,7 @@ void Field::setAsDate(const QDate& v)
         setNumber(d.editCell(index_), detail::dateToMs(v));
         break;
     case FieldType::Float:
-        setNumber(d.editCell(index_), std::bit_cast<int64_t>(double(v.toJulianDay() - kDelphiEpochJd)));
+        setNumber(d.editCell(index_), std::bit_cast<int64_t>(double(v.toJulianDay() - kSerialDateEpochJd)));
         break;
     case FieldType::String:
     case FieldType::Memo: {
@@ -1294,7 +1294,7 @@ void Field::setAsDateTime(const QDateTime& v)
             break;
         case FieldType::Float:
             setNumber(c, std::bit_cast<int64_t>(double(detail::dateTimeToMs(v)) / kMsPerDay -
-                                                double(kDelphiEpochJd)));
+                                                double(kSerialDateEpochJd)));
             break;
         case FieldType::String:
         case FieldType::Memo:
