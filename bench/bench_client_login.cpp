@@ -17,12 +17,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
 #include <numeric>
@@ -36,7 +36,10 @@ constexpr int kClientes = 10000;
 constexpr int kFornecedores = 10000;
 constexpr int kContas = 1000;
 
-QString servidorExe() { return QCoreApplication::applicationDirPath() + QStringLiteral("/ServerOrvalis"); }
+QString servidorExe()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ServerOrvalis");
+}
 
 int portaLivre()
 {
@@ -45,7 +48,8 @@ int portaLivre()
     return s.serverPort();
 }
 
-struct Servidor {
+struct Servidor
+{
     QTemporaryDir dir;
     QString banco = dir.filePath(QStringLiteral("bench.db"));
     QString ini = dir.filePath(QStringLiteral("bench.ini"));
@@ -55,8 +59,7 @@ struct Servidor {
     bool inicia()
     {
         QFile f(ini);
-        if (!f.exists() && f.open(QIODevice::WriteOnly))
-            f.write("[INDICE]\n");
+        if (!f.exists() && f.open(QIODevice::WriteOnly)) f.write("[INDICE]\n");
         f.close();
         porta = portaLivre();
         proc.start(servidorExe(), {QStringLiteral("--config"), ini, QStringLiteral("--port"),
@@ -66,8 +69,7 @@ struct Servidor {
     void para()
     {
         proc.terminate();
-        if (!proc.waitForFinished(5000))
-            proc.kill();
+        if (!proc.waitForFinished(5000)) proc.kill();
         proc.waitForFinished(2000);
     }
     ~Servidor() { para(); }
@@ -75,8 +77,8 @@ struct Servidor {
 
 QString nome(std::mt19937& rng, const char* prefixo, int n)
 {
-    static const char* const partes[] = {"Silva", "Araújo", "Comércio", "Gonçalves", "Distribuidora",
-                                         "Ribeiro", "Peçanha", "Mercearia", "Falcão", "Brandão"};
+    static const char* const partes[] = {"Silva",   "Araújo",  "Comércio",  "Gonçalves", "Distribuidora",
+                                         "Ribeiro", "Peçanha", "Mercearia", "Falcão",    "Brandão"};
     return QStringLiteral("%1 %2 %3 %4")
         .arg(QString::fromLatin1(prefixo), QString::fromUtf8(partes[rng() % 10]),
              QString::fromUtf8(partes[rng() % 10]))
@@ -89,9 +91,10 @@ int grava(int flag, const QList<QPair<QString, QVariant>>& campos)
 {
     MemTable t;
     for (const auto& [nome, valor] : campos)
-        t.addField(nome, valor.typeId() == QMetaType::Bool  ? FieldType::Boolean
-                         : valor.typeId() == QMetaType::Int ? FieldType::Integer
-                                                            : FieldType::String,
+        t.addField(nome,
+                   valor.typeId() == QMetaType::Bool  ? FieldType::Boolean
+                   : valor.typeId() == QMetaType::Int ? FieldType::Integer
+                                                      : FieldType::String,
                    valor.typeId() == QMetaType::QString ? 40 : 0);
     t.open();
     t.append();
@@ -107,7 +110,8 @@ bool geraDados()
 {
     try {
         DM->vNumUsuario = ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")).toInt();
-        const int grupo = grava(8, {{"T08_NumGrupo", 0}, {"T08_Grupo", QStringLiteral("DESPESAS GERAIS")},
+        const int grupo = grava(8, {{"T08_NumGrupo", 0},
+                                    {"T08_Grupo", QStringLiteral("DESPESAS GERAIS")},
                                     {"T08_Desativado", false}});
         QList<int> indices(kClientes + kFornecedores + kContas);
         std::iota(indices.begin(), indices.end(), 0);
@@ -115,14 +119,21 @@ bool geraDados()
         QtConcurrent::blockingMap(indices, [grupo](int i) {
             std::mt19937 rng(i);
             if (i < kClientes)
-                grava(4, {{"T04_NumCliente", 0}, {"T04_Cliente", nome(rng, "Cliente", i)},
-                          {"T04_NumFilial", int(i % 2)}, {"T04_Desativado", false}});
+                grava(4, {{"T04_NumCliente", 0},
+                          {"T04_Cliente", nome(rng, "Cliente", i)},
+                          {"T04_NumFilial", int(i % 2)},
+                          {"T04_Desativado", false}});
             else if (i < kClientes + kFornecedores)
-                grava(5, {{"T05_NumFornec", 0}, {"T05_Fornecedor", nome(rng, "Fornecedor", i)},
-                          {"T05_NumFilial", int(i % 2)}, {"T05_Desativado", false}});
+                grava(5, {{"T05_NumFornec", 0},
+                          {"T05_Fornecedor", nome(rng, "Fornecedor", i)},
+                          {"T05_NumFilial", int(i % 2)},
+                          {"T05_Desativado", false}});
             else
-                grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", nome(rng, "Conta", i).left(30)},
-                          {"T09_Tipo", int(i % 2)}, {"T09_NumFilial", 0}, {"T09_NumGrupo", grupo},
+                grava(9, {{"T09_NumPlano", 0},
+                          {"T09_Plano", nome(rng, "Conta", i).left(30)},
+                          {"T09_Tipo", int(i % 2)},
+                          {"T09_NumFilial", 0},
+                          {"T09_NumGrupo", grupo},
                           {"T09_Desativado", false}});
         });
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
@@ -138,7 +149,8 @@ Servidor* servidor = nullptr;
 void BM_LoginAteEscolhaDaFilial(benchmark::State& state)
 {
     TFormMain::opcoes().iniciaServidor = false;
-    TFormMain::opcoes().nomeInstancia = QStringLiteral("OrvalisBench-%1").arg(QCoreApplication::applicationPid());
+    TFormMain::opcoes().nomeInstancia =
+        QStringLiteral("OrvalisBench-%1").arg(QCoreApplication::applicationPid());
     QTemporaryDir pasta;
     TFormMain::opcoes().pastaDesktop = pasta.path();
     setEncerraProcesso([] {});
@@ -161,8 +173,7 @@ void BM_LoginAteEscolhaDaFilial(benchmark::State& state)
         QObject::connect(sonda, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* d = qobject_cast<QDialog*>(w);
-                if (!d || !d->isVisible())
-                    continue;
+                if (!d || !d->isVisible()) continue;
                 if (d->objectName() == QLatin1String("FormT01_USUARI_Login1") && !relogio.isValid()) {
                     auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
                     login->frNome->setText(QStringLiteral("ADMIN"));
@@ -227,8 +238,7 @@ BENCHMARK(BM_CargaDasTabelas)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Servidor s;
@@ -246,8 +256,7 @@ int main(int argc, char** argv)
         t.start();
         const bool ok = geraDados();
         DM = nullptr;
-        if (!ok)
-            return 1;
+        if (!ok) return 1;
         std::fprintf(stderr, "dados gerados em %.1f s\n", t.elapsed() / 1000.0);
     }
     servidor = &s;

@@ -1,5 +1,5 @@
-#include "app/Estilos.h"
 #include "app/Main.h"
+#include "app/Estilos.h"
 #include "app/uTraducao.h"
 #include "server/DataModule.h"
 
@@ -13,7 +13,6 @@ int main(int argc, char** argv)
     orv::AplicaEstilo(QStringLiteral("Luna"));
     orv::TDM dm;
     orv::TFormMain janela;
-    if (!janela.terminando())
-        janela.show();
+    if (!janela.terminando()) janela.show();
     return app.exec();
 }

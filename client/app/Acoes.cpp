@@ -82,16 +82,24 @@ const QList<DefinicaoAcao>& DefinicoesAcoes()
         {"05 Relatórios Financeiros I", "REL5_FluxoCaixa1", "Fluxo de Caixa - A Realizar", true},
         {"05 Relatórios Financeiros I", "REL5_FluxoCaixa2", "Fluxo de Caixa - Realizado", true},
         {"06 Relatórios Financeiros II", "REL6_ContasRecPorPeriodo", "Contas a Receber/Recebidas", true},
-        {"06 Relatórios Financeiros II", "REL6_ContasRecPorDoc", "Contas a Receber/Recebidas - Por Documento", true},
-        {"06 Relatórios Financeiros II", "REL6_ContasRecPorCliente", "Contas a Receber/Recebidas - Por Cliente", true},
-        {"06 Relatórios Financeiros II", "REL6_ContasRecPorCenCusto", "Contas a Receber/Recebidas - Por C. Custo", true},
-        {"06 Relatórios Financeiros II", "REL6_ContasRecPorPlanContas", "Contas a Receber/Receb. - Por Plano de Contas", true},
+        {"06 Relatórios Financeiros II", "REL6_ContasRecPorDoc", "Contas a Receber/Recebidas - Por Documento",
+         true},
+        {"06 Relatórios Financeiros II", "REL6_ContasRecPorCliente",
+         "Contas a Receber/Recebidas - Por Cliente", true},
+        {"06 Relatórios Financeiros II", "REL6_ContasRecPorCenCusto",
+         "Contas a Receber/Recebidas - Por C. Custo", true},
+        {"06 Relatórios Financeiros II", "REL6_ContasRecPorPlanContas",
+         "Contas a Receber/Receb. - Por Plano de Contas", true},
         {"06 Relatórios Financeiros II", "REL6_Recibo", "Emissão do Recibo", true},
         {"07 Relatórios Financeiros III", "REL7_ContasPagarPorPeriodo", "Contas a Pagar/Pagas", true},
-        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorDoc", "Contas a Pagar/Pagas - Por Documento", true},
-        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorFornec", "Contas a Pagar/Pagas - Por Fornecedor", true},
-        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorCenCusto", "Contas a Pagar/Pagas - Por Centro de Custo", true},
-        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorPlanContas", "Contas a Pagar/Pagas - Por Plano de Contas", true},
+        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorDoc", "Contas a Pagar/Pagas - Por Documento",
+         true},
+        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorFornec",
+         "Contas a Pagar/Pagas - Por Fornecedor", true},
+        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorCenCusto",
+         "Contas a Pagar/Pagas - Por Centro de Custo", true},
+        {"07 Relatórios Financeiros III", "REL7_ContasPagarPorPlanContas",
+         "Contas a Pagar/Pagas - Por Plano de Contas", true},
         {"08 Relatórios Bancários", "REL8_SaldoBancos", "Saldo das Contas Bancárias", true},
         {"08 Relatórios Bancários", "REL8_MovBancos", "Movimentação Bancária", true},
         {"08 Relatórios Bancários", "REL8_ChequesEmitidos", "Relação dos Cheques Emitidos", true},
@@ -101,9 +109,12 @@ const QList<DefinicaoAcao>& DefinicoesAcoes()
         {"09 Gráficos", "GRAF_PContaColuna", "Plano de Contas - Coluna", true},
         {"09 Gráficos", "GRAF_PContaPizza", "Plano de Contas - Pizza", true},
         {"09 Gráficos", "GRAF_GrupoConta", "Grupo de Contas", true},
-        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoREC", "Relação das Contas Excluídas - Recebidas", true},
-        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoPAG", "Relação das Contas Excluídas - Pagas", true},
-        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoTRF", "Relação das Transferências Excluídas", true},
+        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoREC", "Relação das Contas Excluídas - Recebidas",
+         true},
+        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoPAG", "Relação das Contas Excluídas - Pagas",
+         true},
+        {"10 Relatórios de Exclusões", "REL10_RelacaoExclusaoTRF", "Relação das Transferências Excluídas",
+         true},
         {"88 Ferramentas", "FER_AlteraSenha", "Altera Senha", false},
         {"88 Ferramentas", "FER_Atualiza", "Atualização", false},
         {"88 Ferramentas", "FER_Dashboard", "Dashboard Financeiro", true},
@@ -120,7 +131,8 @@ const QList<DefinicaoAcao>& DefinicoesAcoes()
 
 namespace {
 
-struct ListaAcoes {
+struct ListaAcoes
+{
     QObject dono; // ActionList1
     QList<QAction*> acoes;
     QHash<QString, QAction*> porNome;
@@ -149,9 +161,15 @@ ListaAcoes& lista()
 
 } // namespace
 
-QAction* Acao(const QString& nome) { return lista().porNome.value(nome); }
+QAction* Acao(const QString& nome)
+{
+    return lista().porNome.value(nome);
+}
 
-QList<QAction*> TodasAcoes() { return lista().acoes; }
+QList<QAction*> TodasAcoes()
+{
+    return lista().acoes;
+}
 
 bool AcaoHabilitada(const QString& nome)
 {
@@ -162,11 +180,9 @@ bool AcaoHabilitada(const QString& nome)
 QStringList AplicaAcessos(MemTable& acessos)
 {
     QStringList desabilitadas;
-    if (!acessos.active())
-        return desabilitadas;
+    if (!acessos.active()) return desabilitadas;
     Field* campo = acessos.findField(QStringLiteral("T02_Acao"));
-    if (!campo)
-        return desabilitadas;
+    if (!campo) return desabilitadas;
     acessos.first();
     while (!acessos.eof()) {
         const QString caption = campo->asString();

@@ -10,7 +10,8 @@ class QAction;
 
 namespace orv {
 
-struct DefinicaoAcao {
+struct DefinicaoAcao
+{
     const char* categoria; // "01 Cadastros" ...
     const char* nome;      // object name: "CAD_Clientes_Inc"
     const char* caption;   // exact text, double spaces included

@@ -22,8 +22,8 @@ TFormClient_Config::TFormClient_Config(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(430, 230);
 
-    auto* grupoHost = new QGroupBox(
-        QStringLiteral("Informe o nome ou endereço IP onde está o módulo servidor"), this);
+    auto* grupoHost =
+        new QGroupBox(QStringLiteral("Informe o nome ou endereço IP onde está o módulo servidor"), this);
     frHost = new QLineEdit(grupoHost);
     frHost->setObjectName(QStringLiteral("frHost"));
     ForcaMaiusculas(frHost);
@@ -64,8 +64,7 @@ TFormClient_Config::TFormClient_Config(QWidget* parent) : QDialog(parent)
 void TFormClient_Config::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!DM)
-        return;
+    if (!DM) return;
     frPorta->setValue(DM->vPorta.toInt());
     frHost->setText(DM->vHost);
     frHost->setFocus();

@@ -8,7 +8,8 @@ class QPushButton;
 
 namespace orv {
 
-class TFormClient_Config : public QDialog {
+class TFormClient_Config : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormClient_Config(QWidget* parent = nullptr);

@@ -22,14 +22,29 @@ void registraFormulario(const QString& classe, FabricaFormulario fabrica)
     registro().insert(classe, std::move(fabrica));
 }
 
-FabricaFormulario fabricaFormulario(const QString& classe) { return registro().value(classe); }
+FabricaFormulario fabricaFormulario(const QString& classe)
+{
+    return registro().value(classe);
+}
 
-bool formularioRegistrado(const QString& classe) { return registro().contains(classe); }
+bool formularioRegistrado(const QString& classe)
+{
+    return registro().contains(classe);
+}
 
-QStringList formulariosRegistrados() { return registro().keys(); }
+QStringList formulariosRegistrados()
+{
+    return registro().keys();
+}
 
-void registraDashboard(ConstrutorDashboard construtor) { dashboard() = std::move(construtor); }
+void registraDashboard(ConstrutorDashboard construtor)
+{
+    dashboard() = std::move(construtor);
+}
 
-ConstrutorDashboard construtorDashboard() { return dashboard(); }
+ConstrutorDashboard construtorDashboard()
+{
+    return dashboard();
+}
 
 } // namespace orv

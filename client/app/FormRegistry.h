@@ -27,7 +27,8 @@ FabricaFormulario fabricaFormulario(const QString& classe);
 bool formularioRegistrado(const QString& classe);
 QStringList formulariosRegistrados();
 
-struct RegistroFormulario {
+struct RegistroFormulario
+{
     RegistroFormulario(const char* classe, FabricaFormulario fabrica)
     {
         registraFormulario(QString::fromLatin1(classe), std::move(fabrica));
@@ -45,8 +46,6 @@ ConstrutorDashboard construtorDashboard();
 
 #define ORV_REGISTRA_FORMULARIO_CONCAT2(a, b) a##b
 #define ORV_REGISTRA_FORMULARIO_CONCAT(a, b) ORV_REGISTRA_FORMULARIO_CONCAT2(a, b)
-#define ORV_REGISTRA_FORMULARIO(Classe)                                                        \
-    static const ::orv::RegistroFormulario ORV_REGISTRA_FORMULARIO_CONCAT(                     \
-        orvRegistro_, Classe)(#Classe, [](QWidget* parent) -> QWidget* {                       \
-        return new Classe(parent);                                                             \
-    })
+#define ORV_REGISTRA_FORMULARIO(Classe)                                                                      \
+    static const ::orv::RegistroFormulario ORV_REGISTRA_FORMULARIO_CONCAT(orvRegistro_, Classe)(             \
+        #Classe, [](QWidget* parent) -> QWidget* { return new Classe(parent); })

@@ -23,8 +23,7 @@ void desenha(QPainter& p, const QString& nome, const QColor& cor)
         corpo.moveTo(6, 27);
         corpo.cubicTo(6, 18, 26, 18, 26, 27);
         p.drawPath(corpo);
-        if (nome == QLatin1String("cadastros"))
-            p.drawRoundedRect(QRectF(3, 3, 26, 26), 4, 4);
+        if (nome == QLatin1String("cadastros")) p.drawRoundedRect(QRectF(3, 3, 26, 26), 4, 4);
     } else if (nome == QLatin1String("financeiro")) {
         p.drawEllipse(QPointF(16, 16), 12, 12);
         QFont f = p.font();

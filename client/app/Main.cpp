@@ -45,12 +45,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     FormMain = this;
-    if (DM)
-        DM->janelaPrincipal = this;
+    if (DM) DM->janelaPrincipal = this;
     setReLogin([] { TFormMain::ExibeLogin(); });
     // The style of Skin first: the side menu takes its colours from it when it is built.
-    if (DM)
-        AplicaEstilo(NomesEstilos().value(DM->vSkin)); // an unknown index keeps the style
+    if (DM) AplicaEstilo(NomesEstilos().value(DM->vSkin)); // an unknown index keeps the style
 
     FrameMenu1 = new TFrameMenu(this);
     setCentralWidget(FrameMenu1);
@@ -93,10 +91,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 
 TFormMain::~TFormMain()
 {
-    if (FormMain == this)
-        FormMain = nullptr;
-    if (DM && DM->janelaPrincipal == this)
-        DM->janelaPrincipal = nullptr;
+    if (FormMain == this) FormMain = nullptr;
+    if (DM && DM->janelaPrincipal == this) DM->janelaPrincipal = nullptr;
 }
 
 void TFormMain::requisitaTermino()
@@ -108,8 +104,7 @@ void TFormMain::requisitaTermino()
 
 void TFormMain::iniciaModuloServidor()
 {
-    if (!DM || DM->vHost.toUpper() != QLatin1String("LOCALHOST") || !opcoes().iniciaServidor)
-        return;
+    if (!DM || DM->vHost.toUpper() != QLatin1String("LOCALHOST") || !opcoes().iniciaServidor) return;
     try {
         if (!QFileInfo(DM->vModuloServer).isFile()) {
             DM->MessageBox(QStringLiteral("O módulo do servidor não foi localizado para ser acessado.\r"
@@ -122,10 +117,8 @@ void TFormMain::iniciaModuloServidor()
         // A server already listening (an earlier start of the client) is used as it is.
         QTcpSocket s;
         s.connectToHost(QStringLiteral("localhost"), quint16(porta));
-        if (s.waitForConnected(300))
-            return;
-        if (ExecutaModulo(DM->vModuloServer) < 0)
-            return;
+        if (s.waitForConnected(300)) return;
+        if (ExecutaModulo(DM->vModuloServer) < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
@@ -150,15 +143,14 @@ void TFormMain::FormCreate()
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QSize tela = s->size();
         if (tela.width() < 1024) {
-            DM->MessageBox(
-                QStringLiteral("A resolução de vídeo mínima exigida pelo Orvalis é 1024 x 768\r\n"
-                               "Este computador está com a resolução inferior ao necessário:\r\n"
-                               "Largura: %1\rAltura: %2\r\n"
-                               "Esta diferença poderá provocar que parte das janelas não sejam "
-                               "exibidas corretamente.")
-                    .arg(tela.width())
-                    .arg(tela.height()),
-                QStringLiteral("Orvalis"), TipoMensagem::Erro);
+            DM->MessageBox(QStringLiteral("A resolução de vídeo mínima exigida pelo Orvalis é 1024 x 768\r\n"
+                                          "Este computador está com a resolução inferior ao necessário:\r\n"
+                                          "Largura: %1\rAltura: %2\r\n"
+                                          "Esta diferença poderá provocar que parte das janelas não sejam "
+                                          "exibidas corretamente.")
+                               .arg(tela.width())
+                               .arg(tela.height()),
+                           QStringLiteral("Orvalis"), TipoMensagem::Erro);
         }
     }
 
@@ -175,21 +167,25 @@ void TFormMain::FormCreate()
     FrameMenu1->PageControl1->setCurrentWidget(FrameMenu1->PageLogo);
 }
 
-void TFormMain::ExibeLogin() { orv::ExibeLogin(); }
+void TFormMain::ExibeLogin()
+{
+    orv::ExibeLogin();
+}
 
-void TFormMain::KillProcess() { EncerraProcesso(); }
+void TFormMain::KillProcess()
+{
+    EncerraProcesso();
+}
 
 void TFormMain::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    if (formShowFeito_ || !opcoes().executaFormShow)
-        return;
+    if (formShowFeito_ || !opcoes().executaFormShow) return;
     formShowFeito_ = true;
     // After the window is on screen, so the sign-in opens over it.
     QTimer::singleShot(0, this, [this] {
         FormShow();
-        if (isActiveWindow() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-            FormActivate();
+        if (isActiveWindow() || QGuiApplication::platformName() == QLatin1String("offscreen")) FormActivate();
     });
 }
 
@@ -203,23 +199,19 @@ void TFormMain::changeEvent(QEvent* e)
 
 void TFormMain::FormShow()
 {
-    if (terminando_ || !DM)
-        return;
+    if (terminando_ || !DM) return;
     formShowFeito_ = true;
     ExibeLogin();
-    if (!DM->vLogin)
-        return;
+    if (!DM->vLogin) return;
     try {
         ConsultaDados(*DM->MemConfig, 3, QString(), false, QStringLiteral("Main - FormShow 1"));
-        if (terminando_ || !DM->MemConfig->active())
-            return;
+        if (terminando_ || !DM->MemConfig->active()) return;
         bool criarAtalho = false;
         if (Field* f = DM->MemConfig->findField(QStringLiteral("T03_CriarAtalho")))
             criarAtalho = f->asBoolean();
         ConsultaDados(*DM->MemAcesso, 2, QString::number(DM->vNumUsuario), false,
                       QStringLiteral("Main - FormShow 2"));
-        if (DM->MemAcesso->active())
-            AplicaAcessos(*DM->MemAcesso);
+        if (DM->MemAcesso->active()) AplicaAcessos(*DM->MemAcesso);
 
         Painel[0]->setText(DM->vPasta);
         Painel[1]->setText(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -230,8 +222,8 @@ void TFormMain::FormShow()
         if (Field* f = DM->MemConfig->findField(QStringLiteral("T03_ArqFoto")))
             FrameMenu1->mostraFoto(DM->vPasta + f->asString().trimmed());
         if (criarAtalho)
-            atalhoCriado_ = CriaAtalho(QStringLiteral("Orvalis 2"), QStringLiteral("Orvalis 2"),
-                                       opcoes().pastaDesktop);
+            atalhoCriado_ =
+                CriaAtalho(QStringLiteral("Orvalis 2"), QStringLiteral("Orvalis 2"), opcoes().pastaDesktop);
     } catch (const std::exception& e) {
         DM->MessageBox(QString::fromUtf8(e.what()), QApplication::applicationDisplayName(),
                        TipoMensagem::Erro);
@@ -240,12 +232,10 @@ void TFormMain::FormShow()
 
 void TFormMain::FormActivate()
 {
-    if (ativado_ || terminando_ || !DM || !DM->vLogin)
-        return;
+    if (ativado_ || terminando_ || !DM || !DM->vLogin) return;
     ativado_ = true;
     Timer1->start();
-    if (!DM->MemConfig->active())
-        return;
+    if (!DM->MemConfig->active()) return;
     try {
         DM->CarregaTabelas();
     } catch (const std::exception& e) {
@@ -286,20 +276,20 @@ void TFormMain::BotaoEscolheFilialClick()
         return;
     }
     // Without the dashboard right the Dashboard page goes away.
-    if (FrameMenu1->TabSheet2)
-        abas->setCurrentWidget(FrameMenu1->TabSheet2);
+    if (FrameMenu1->TabSheet2) abas->setCurrentWidget(FrameMenu1->TabSheet2);
     if (abas->currentIndex() >= 0 && abas->tabText(abas->currentIndex()) == QLatin1String("Dashboard")) {
         QWidget* pagina = abas->currentWidget();
         abas->removeTab(abas->currentIndex());
-        if (pagina == FrameMenu1->TabSheet2)
-            FrameMenu1->TabSheet2 = nullptr;
+        if (pagina == FrameMenu1->TabSheet2) FrameMenu1->TabSheet2 = nullptr;
         pagina->deleteLater();
     }
-    if (FrameMenu1->PageLogo)
-        abas->setCurrentWidget(FrameMenu1->PageLogo);
+    if (FrameMenu1->PageLogo) abas->setCurrentWidget(FrameMenu1->PageLogo);
 }
 
-void TFormMain::FecharTodasAbas() { FrameMenu1->FecharTodasAbas(); }
+void TFormMain::FecharTodasAbas()
+{
+    FrameMenu1->FecharTodasAbas();
+}
 
 QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& caption)
 {
@@ -308,18 +298,17 @@ QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& capt
 
 void TFormMain::ConfiguracaoClick()
 {
-    if (!AcaoHabilitada(QStringLiteral("FER_Configura")))
-        return;
+    if (!AcaoHabilitada(QStringLiteral("FER_Configura"))) return;
     if (TFormT01_USUARI_Login2::Confirma(this)) {
         if (FabricaFormulario f = fabricaFormulario(QStringLiteral("TFormT03_CONFIG_Altera"))) {
             QWidget* w = f(this);
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->exec();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
             delete w;
         }
     } else {
-        DM->MyMessage(QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
-                      QStringLiteral("OK"), this, TipoMensagem::Informacao);
+        DM->MyMessage(
+            QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
+            QStringLiteral("OK"), this, TipoMensagem::Informacao);
     }
 }
 
@@ -328,8 +317,9 @@ void TFormMain::UsuariosClick()
     if (TFormT01_USUARI_Login2::Confirma(this))
         MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários"));
     else
-        DM->MyMessage(QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
-                      QStringLiteral("OK"), this, TipoMensagem::Informacao);
+        DM->MyMessage(
+            QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
+            QStringLiteral("OK"), this, TipoMensagem::Informacao);
 }
 
 void TFormMain::closeEvent(QCloseEvent* e)

@@ -13,15 +13,17 @@ namespace orv {
 
 class TFrameMenu;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow
+{
     Q_OBJECT
 public:
-    struct Opcoes {
+    struct Opcoes
+    {
         QString nomeInstancia = QStringLiteral("SoftOrvalis2.OnlyOne");
-        bool iniciaServidor = true;     // start ServerOrvalis when the host is localhost
-        int esperaServidorMs = 10000;   // wait for a just-started server to accept connections
-        QString pastaDesktop;           // where the shortcut goes ("" = the user's desktop)
-        bool executaFormShow = true;    // tests may drive FormShow / FormActivate themselves
+        bool iniciaServidor = true;   // start ServerOrvalis when the host is localhost
+        int esperaServidorMs = 10000; // wait for a just-started server to accept connections
+        QString pastaDesktop;         // where the shortcut goes ("" = the user's desktop)
+        bool executaFormShow = true;  // tests may drive FormShow / FormActivate themselves
     };
     static Opcoes& opcoes();
 

@@ -45,14 +45,13 @@ QColor corMenuTexto()
 QString estiloMenu(const QColor& fundo, const QColor& texto)
 {
     const QColor sobre = fundo.lightness() < 128 ? fundo.lighter(140) : fundo.darker(115);
-    return QStringLiteral(
-               "QFrame#%1 { background: %2; }"
-               "QPushButton { color: %3; background: transparent; border: none; text-align: left;"
-               "  padding: 4px 6px; font-size: 10pt; }"
-               "QPushButton:hover, QToolButton:hover { background: %4; }"
-               "QPushButton:disabled { color: %5; }"
-               "QToolButton { background: transparent; border: none; }"
-               "QLabel { color: %3; }")
+    return QStringLiteral("QFrame#%1 { background: %2; }"
+                          "QPushButton { color: %3; background: transparent; border: none; text-align: left;"
+                          "  padding: 4px 6px; font-size: 10pt; }"
+                          "QPushButton:hover, QToolButton:hover { background: %4; }"
+                          "QPushButton:disabled { color: %5; }"
+                          "QToolButton { background: transparent; border: none; }"
+                          "QLabel { color: %3; }")
         .arg(QStringLiteral("%1"), fundo.name(), texto.name(), sobre.name(),
              QStringLiteral("rgba(%1, %2, %3, 100)").arg(texto.red()).arg(texto.green()).arg(texto.blue()));
 }
@@ -96,8 +95,8 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                     QStringLiteral("Despesas e receitas"), QStringLiteral("financeiro"), nada, nada,
                     [this] { alternaSubMenu(3); });
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Ferramentas"), QStringLiteral("Ferramentas"),
-                    QStringLiteral("Altera senha atual e histórico."), QStringLiteral("ferramentas"),
-                    nada, nada, [this] { alternaSubMenu(4); });
+                    QStringLiteral("Altera senha atual e histórico."), QStringLiteral("ferramentas"), nada,
+                    nada, [this] { alternaSubMenu(4); });
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Relatorios"), QStringLiteral("Relatórios"),
                     QStringLiteral("Relatórios e gráficos"), QStringLiteral("relatorios"),
                     QStringLiteral("TMenuRelatorios1"), nada, [this] {
@@ -131,7 +130,8 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                     [this] { emit sair(); });
 
     // ---- sub-menus ---------------------------------------------------------------------------
-    struct Item {
+    struct Item
+    {
         const char* nome;
         const char* texto;
         const char* classe;
@@ -142,45 +142,49 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
         for (const Item& i : itens) {
             const QString classe = QString::fromLatin1(i.classe);
             const QString caption = QString::fromUtf8(i.caption);
-            adicionaEntrada(painel, lay, QString::fromLatin1(i.nome), QString::fromUtf8(i.texto),
-                            QString(), QStringLiteral("lista"), classe, QString(), [this, classe, caption] {
+            adicionaEntrada(painel, lay, QString::fromLatin1(i.nome), QString::fromUtf8(i.texto), QString(),
+                            QStringLiteral("lista"), classe, QString(), [this, classe, caption] {
                                 alternaSubMenu(0);
                                 MostrarFormulario(classe, caption);
                             });
         }
         return lay;
     };
-    QVBoxLayout* lay2 = preenche(PanelMenu2, {
-        {"Clientes", "Clientes", "TFormT04_CLIENT_Exclui", "Clientes"},
-        {"Filiais", "Filiais/Empresas", "TFormT00_FILIAL_Exclui", "Filiais"},
-        {"Bancos", "Bancos", "TFormT10_BANCOS_Exclui", "Bancos"},
-        {"PlanoContas", "Plano de Contas", "TFormT09_PLACON_Exclui", "Plano de Contas"},
-        {"Grupos", "Grupos de Contas", "TFormT08_GRUPOS_Exclui", "Grupos"},
-        {"CentroCusto", "Centros de Custo", "TFormT11_CENCUS_Exclui", "Centro de Custo"},
-        {"Fornecedores", "Fornecedores", "TFormT05_FORNEC_Exclui", "Fornecedores"},
-    });
+    QVBoxLayout* lay2 = preenche(
+        PanelMenu2, {
+                        {"Clientes", "Clientes", "TFormT04_CLIENT_Exclui", "Clientes"},
+                        {"Filiais", "Filiais/Empresas", "TFormT00_FILIAL_Exclui", "Filiais"},
+                        {"Bancos", "Bancos", "TFormT10_BANCOS_Exclui", "Bancos"},
+                        {"PlanoContas", "Plano de Contas", "TFormT09_PLACON_Exclui", "Plano de Contas"},
+                        {"Grupos", "Grupos de Contas", "TFormT08_GRUPOS_Exclui", "Grupos"},
+                        {"CentroCusto", "Centros de Custo", "TFormT11_CENCUS_Exclui", "Centro de Custo"},
+                        {"Fornecedores", "Fornecedores", "TFormT05_FORNEC_Exclui", "Fornecedores"},
+                    });
     adicionaEntrada(PanelMenu2, lay2, QStringLiteral("Usuarios"), QStringLiteral("Usuários"), QString(),
                     QStringLiteral("usuario"), QStringLiteral("TFormT01_USUARI_Exclui"), QString(), [this] {
                         alternaSubMenu(0);
                         emit usuarios();
                     });
     lay2->addStretch();
-    preenche(PanelMenu3, {
-        {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
-        {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
-        {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
-        {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
-        {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
-    })->addStretch();
+    preenche(PanelMenu3,
+             {
+                 {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
+                 {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
+                 {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
+                 {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
+                 {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
+             })
+        ->addStretch();
     auto* lay4 = static_cast<QVBoxLayout*>(PanelMenu4->layout());
     adicionaEntrada(PanelMenu4, lay4, QStringLiteral("Historico"), QStringLiteral("Histórico"), QString(),
                     QStringLiteral("historico"), QStringLiteral("TFormSIS_FERRAM_Histor"),
                     QStringLiteral("SIS_Historico"), [this] {
                         alternaSubMenu(0);
-                        MostrarFormulario(QStringLiteral("TFormSIS_FERRAM_Histor"), QStringLiteral("Histórico"));
+                        MostrarFormulario(QStringLiteral("TFormSIS_FERRAM_Histor"),
+                                          QStringLiteral("Histórico"));
                     });
-    adicionaEntrada(PanelMenu4, lay4, QStringLiteral("AlteraSenha"), QStringLiteral("Altera Senha"), QString(),
-                    QStringLiteral("senha"), QStringLiteral("TFormT01_USUARI_Senha1"),
+    adicionaEntrada(PanelMenu4, lay4, QStringLiteral("AlteraSenha"), QStringLiteral("Altera Senha"),
+                    QString(), QStringLiteral("senha"), QStringLiteral("TFormT01_USUARI_Senha1"),
                     QStringLiteral("FER_AlteraSenha"), [this] {
                         alternaSubMenu(0);
                         if (AcaoHabilitada(QStringLiteral("FER_AlteraSenha")))
@@ -270,9 +274,9 @@ QFrame* TFrameMenu::criaSubMenu(const QString& nome, const QString& titulo)
 }
 
 QPushButton* TFrameMenu::adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const QString& nome,
-                                         const QString& texto, const QString& hint,
-                                         const QString& icone, const QString& classe,
-                                         const QString& acao, std::function<void()> handler)
+                                         const QString& texto, const QString& hint, const QString& icone,
+                                         const QString& classe, const QString& acao,
+                                         std::function<void()> handler)
 {
     auto* linha = new QWidget(painel);
     auto* h = new QHBoxLayout(linha);
@@ -308,8 +312,7 @@ void TFrameMenu::atualizaEntradas()
 {
     for (const Entrada& e : entradas_) {
         bool habilitada = e.classe.isEmpty() || formularioRegistrado(e.classe);
-        if (habilitada && !e.acao.isEmpty())
-            habilitada = AcaoHabilitada(e.acao);
+        if (habilitada && !e.acao.isEmpty()) habilitada = AcaoHabilitada(e.acao);
         e.texto->setEnabled(habilitada);
         e.icone->setEnabled(habilitada);
     }
@@ -318,8 +321,7 @@ void TFrameMenu::atualizaEntradas()
 QPushButton* TFrameMenu::entrada(const QString& texto) const
 {
     for (const Entrada& e : entradas_)
-        if (e.texto->text() == texto)
-            return e.texto;
+        if (e.texto->text() == texto) return e.texto;
     return nullptr;
 }
 
@@ -334,8 +336,7 @@ void TFrameMenu::BotaoAbreFechaMenuClick()
     estreito_ = !estreito_;
     PanelMenu1->setFixedWidth(estreito_ ? kLarguraMenuEstreito : kLarguraMenu);
     for (const Entrada& e : entradas_)
-        if (e.texto->parentWidget()->parentWidget() == PanelMenu1)
-            e.texto->setVisible(!estreito_);
+        if (e.texto->parentWidget()->parentWidget() == PanelMenu1) e.texto->setVisible(!estreito_);
 }
 
 void TFrameMenu::alternaSubMenu(int numero)
@@ -352,8 +353,7 @@ void TFrameMenu::alternaSubMenu(int numero)
 QWidget* TFrameMenu::pagina(const QString& caption) const
 {
     for (int i = 0; i < PageControl1->count(); ++i)
-        if (PageControl1->tabText(i) == caption)
-            return PageControl1->widget(i);
+        if (PageControl1->tabText(i) == caption) return PageControl1->widget(i);
     return nullptr;
 }
 
@@ -365,8 +365,7 @@ QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& cap
         return filhos.isEmpty() ? nullptr : filhos.first();
     }
     const FabricaFormulario fabrica = fabricaFormulario(classe);
-    if (!fabrica)
-        return nullptr;
+    if (!fabrica) return nullptr;
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet_") + classe);
     auto* lay = new QVBoxLayout(page);
@@ -384,12 +383,10 @@ QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& cap
     QPointer<QWidget> pagina(page);
     QPointer<QTabWidget> abas(PageControl1);
     connect(form, &QObject::destroyed, this, [pagina, abas] {
-        if (!pagina)
-            return;
+        if (!pagina) return;
         if (abas) {
             const int i = abas->indexOf(pagina);
-            if (i >= 0)
-                abas->removeTab(i);
+            if (i >= 0) abas->removeTab(i);
         }
         pagina->deleteLater();
     });
@@ -414,8 +411,7 @@ void TFrameMenu::FecharTodasAbas()
 {
     for (int i = PageControl1->count() - 1; i >= 1; --i) {
         QWidget* page = PageControl1->widget(i);
-        if (!page)
-            continue;
+        if (!page) continue;
         const auto filhos = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* form : filhos) {
             if (auto* fechar = form->findChild<QAbstractButton*>(QStringLiteral("BotaoFechar"))) {
@@ -432,8 +428,7 @@ void TFrameMenu::paginaMudou()
 {
     // A dropped-down chooser list would stay floating over another page.
     for (DBLookupCombo* c : PageControl1->findChildren<DBLookupCombo*>())
-        if (c->view() && c->view()->isVisible())
-            c->hidePopup();
+        if (c->view() && c->view()->isVisible()) c->hidePopup();
 }
 
 void TFrameMenu::cargaIniciada(const QString& texto)
@@ -451,13 +446,11 @@ void TFrameMenu::cargaProgresso(int incremento)
 
 void TFrameMenu::mostraFoto(const QString& arquivo)
 {
-    if (arquivo.trimmed().isEmpty() || !QFileInfo::exists(arquivo))
-        return;
+    if (arquivo.trimmed().isEmpty() || !QFileInfo::exists(arquivo)) return;
     QPixmap foto(arquivo);
-    if (foto.isNull())
-        return;
-    ImageLogo->setPixmap(foto.scaled(QSize(900, 600).boundedTo(foto.size()), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
+    if (foto.isNull()) return;
+    ImageLogo->setPixmap(
+        foto.scaled(QSize(900, 600).boundedTo(foto.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TFrameMenu::abreManual()
@@ -478,8 +471,7 @@ void TFrameMenu::abreManual()
 void TFrameMenu::abreModal(const QString& classe)
 {
     const FabricaFormulario fabrica = fabricaFormulario(classe);
-    if (!fabrica)
-        return;
+    if (!fabrica) return;
     QWidget* w = fabrica(window());
     if (auto* d = qobject_cast<QDialog*>(w))
         d->exec();

@@ -13,7 +13,8 @@ class QVBoxLayout;
 
 namespace orv {
 
-class TFrameMenu : public QFrame {
+class TFrameMenu : public QFrame
+{
     Q_OBJECT
 public:
     explicit TFrameMenu(QWidget* parent = nullptr);
@@ -50,10 +51,10 @@ public:
     void mostraFoto(const QString& arquivo);
 
 signals:
-    void escolheFilial();   // "Filial/Empresa"
-    void sair();            // "Sair"
-    void configuracao();    // "Configuração"
-    void usuarios();        // "Usuários"
+    void escolheFilial(); // "Filial/Empresa"
+    void sair();          // "Sair"
+    void configuracao();  // "Configuração"
+    void usuarios();      // "Usuários"
 
 public slots:
     void BotaoAbreFechaMenuClick();
@@ -64,16 +65,16 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    struct Entrada {
+    struct Entrada
+    {
         QPushButton* texto = nullptr;
         QToolButton* icone = nullptr;
         QString classe; // registered form, "" when the entry needs none
         QString acao;   // governing action, "" when none
     };
-    QPushButton* adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const QString& nome,
-                                 const QString& texto, const QString& hint, const QString& icone,
-                                 const QString& classe, const QString& acao,
-                                 std::function<void()> handler);
+    QPushButton* adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const QString& nome, const QString& texto,
+                                 const QString& hint, const QString& icone, const QString& classe,
+                                 const QString& acao, std::function<void()> handler);
     QFrame* criaSubMenu(const QString& nome, const QString& titulo);
     void paginaMudou();
     void abreManual();

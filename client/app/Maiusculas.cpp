@@ -6,7 +6,8 @@
 namespace orv {
 
 namespace {
-class MaiusculasValidator : public QValidator {
+class MaiusculasValidator : public QValidator
+{
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
@@ -18,6 +19,9 @@ public:
 };
 } // namespace
 
-void ForcaMaiusculas(QLineEdit* edit) { edit->setValidator(new MaiusculasValidator(edit)); }
+void ForcaMaiusculas(QLineEdit* edit)
+{
+    edit->setValidator(new MaiusculasValidator(edit));
+}
 
 } // namespace orv

@@ -38,8 +38,8 @@ TFormT00_FILIAL_Escolh::TFormT00_FILIAL_Escolh(QWidget* parent) : QDialog(parent
     frLookupNumFilial = new DBLookupCombo(this);
     frLookupNumFilial->setObjectName(QStringLiteral("frLookupNumFilial"));
     frLookupNumFilial->setFixedWidth(80);
-    frLookupNumFilial->setListSource(Frame_LookupFilial->fonteLista(),
-                                     QStringLiteral("T00_NumFilial"), QStringLiteral("T00_NumFilial"));
+    frLookupNumFilial->setListSource(Frame_LookupFilial->fonteLista(), QStringLiteral("T00_NumFilial"),
+                                     QStringLiteral("T00_NumFilial"));
     lblNumero->setBuddy(frLookupNumFilial);
 
     BotaoOK = new QPushButton(Icone(QStringLiteral("ok")), QStringLiteral("OK"), this);
@@ -52,8 +52,7 @@ TFormT00_FILIAL_Escolh::TFormT00_FILIAL_Escolh(QWidget* parent) : QDialog(parent
     // The two combos follow each other.
     auto segue = [this](DBLookupCombo* outro) {
         return [this, outro](qint64 chave) {
-            if (sincronizando_)
-                return;
+            if (sincronizando_) return;
             sincronizando_ = true;
             outro->setKeyValue(chave);
             sincronizando_ = false;
@@ -107,17 +106,13 @@ void TFormT00_FILIAL_Escolh::FormShow()
     try {
         Frame_LookupFilial->AtivaFiltro(4);
         MemTable* t = Frame_LookupFilial->MemFilial;
-        if (t->active())
-            t->setIndexFieldNames(QStringLiteral("T00_NumFilial:N"));
-        if (t->active())
-            t->first();
+        if (t->active()) t->setIndexFieldNames(QStringLiteral("T00_NumFilial:N"));
+        if (t->active()) t->first();
         if (t->active() && !t->isEmpty())
             seleciona(t->fieldByName(QStringLiteral("T00_NumFilial"))->asLargeInt());
-        if (DM && DM->vNumFilial > 0)
-            seleciona(DM->vNumFilial);
+        if (DM && DM->vNumFilial > 0) seleciona(DM->vNumFilial);
     } catch (const std::exception& e) {
-        if (DM)
-            DM->MyMessage(QString::fromUtf8(e.what()), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        if (DM) DM->MyMessage(QString::fromUtf8(e.what()), QStringLiteral("OK"), this, TipoMensagem::Erro);
         Frame_LookupFilial->frLookupFilial->setFocus();
     }
 }
@@ -129,15 +124,14 @@ QString TFormT00_FILIAL_Escolh::textoFilial() const
 
 void TFormT00_FILIAL_Escolh::BotaoOKClick()
 {
-    if (!DM)
-        return;
+    if (!DM) return;
     MemTable* t = Frame_LookupFilial->MemFilial;
     DBLookupCombo* nome = Frame_LookupFilial->frLookupFilial;
     if (nome->displayText().isEmpty() && t->active() && !t->isEmpty() && !t->eof())
         seleciona(t->fieldByName(QStringLiteral("T00_NumFilial"))->asLargeInt());
     if (nome->displayText().isEmpty()) {
-        DM->MyMessage(QStringLiteral("É necessário escolher uma filial/empresa."),
-                      QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("É necessário escolher uma filial/empresa."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         frLookupNumFilial->setFocus();
         return;
     }
@@ -154,8 +148,7 @@ void TFormT00_FILIAL_Escolh::BotaoOKClick()
             DM->vCNPJ = texto("T00_CNPJ");
         }
         // The open pages belong to the former branch.
-        if (FormMain)
-            FormMain->FecharTodasAbas();
+        if (FormMain) FormMain->FecharTodasAbas();
     }
     accept();
 }

@@ -11,7 +11,8 @@ class DBLookupCombo;
 class DataSource;
 class TFrame_LookupFilial;
 
-class TFormT00_FILIAL_Escolh : public QDialog {
+class TFormT00_FILIAL_Escolh : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormT00_FILIAL_Escolh(QWidget* parent = nullptr);

@@ -159,8 +159,7 @@ TFormT01_USUARI_Login1::TFormT01_USUARI_Login1(QWidget* parent) : QDialog(parent
     ft.setPointSizeF(ft.pointSizeF() * 0.9);
     frTitulo->setFont(ft);
     if (DM)
-        frTitulo->setText(QStringLiteral("Versão: ") + DM->vVersao + QStringLiteral(" - ") +
-                          DM->vDataVersao);
+        frTitulo->setText(QStringLiteral("Versão: ") + DM->vVersao + QStringLiteral(" - ") + DM->vDataVersao);
 
     auto* campos = new QVBoxLayout;
     campos->setContentsMargins(18, 18, 18, 8);
@@ -190,8 +189,7 @@ TFormT01_USUARI_Login1::TFormT01_USUARI_Login1(QWidget* parent) : QDialog(parent
 void TFormT01_USUARI_Login1::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     frNome->setFocus();
     if (DM && DM->vHost.trimmed().isEmpty()) {
         // Queued so the dialog is on screen before the settings open over it.
@@ -214,13 +212,11 @@ bool TFormT01_USUARI_Login1::event(QEvent* e)
 
 void TFormT01_USUARI_Login1::MostraDica()
 {
-    if (!DM || !DM->vDicaSenha || mostrandoDica_ || !isVisible())
-        return;
+    if (!DM || !DM->vDicaSenha || mostrandoDica_ || !isVisible()) return;
     mostrandoDica_ = true;
     TTipOfDay dica(this);
     dica.exec();
-    if (dica.naoMostrar->isChecked())
-        DM->gravaConfig(QStringLiteral("MostraDicaSenha"), false);
+    if (dica.naoMostrar->isChecked()) DM->gravaConfig(QStringLiteral("MostraDicaSenha"), false);
     mostrandoDica_ = false;
     // The dialog becomes active again when the tip closes; that is not a new activation.
     ignorarAtivacao_ = true;
@@ -235,23 +231,25 @@ void TFormT01_USUARI_Login1::BotaoConfigClick()
 
 void TFormT01_USUARI_Login1::BotaoOKClick()
 {
-    if (!DM)
-        return;
+    if (!DM) return;
     if (frNome->text().trimmed().isEmpty()) {
-        DM->MyMessage(QStringLiteral("O nome do usuário precisa ser informado."),
-                      QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("O nome do usuário precisa ser informado."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         frNome->setFocus();
         return;
     }
     if (frSenha->text().trimmed().isEmpty()) {
-        DM->MyMessage(QStringLiteral("A senha do usuário precisa ser informada."),
-                      QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("A senha do usuário precisa ser informada."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         frSenha->setFocus();
         return;
     }
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Cursor { ~Cursor() { QApplication::restoreOverrideCursor(); } } cursor;
+        struct Cursor
+        {
+            ~Cursor() { QApplication::restoreOverrideCursor(); }
+        } cursor;
         const QString numero = ValidaLogin(frNome->text(), frSenha->text());
         bool ok = false;
         const int n = numero.trimmed().toInt(&ok);
@@ -262,8 +260,9 @@ void TFormT01_USUARI_Login1::BotaoOKClick()
     } catch (const std::exception& e) {
         ++vTentativa;
         if (vTentativa >= 3) {
-            DM->MyMessage(QStringLiteral("Terceira tentativa inválida. Por segurança o programa será encerrado"),
-                          QStringLiteral("OK"), this, TipoMensagem::Erro);
+            DM->MyMessage(
+                QStringLiteral("Terceira tentativa inválida. Por segurança o programa será encerrado"),
+                QStringLiteral("OK"), this, TipoMensagem::Erro);
             EncerraProcesso();
             reject();
             return;
@@ -279,16 +278,14 @@ void TFormT01_USUARI_Login1::BotaoOKClick()
 
 void ExibeLogin()
 {
-    if (!DM)
-        return;
+    if (!DM) return;
     DM->vUsuario.clear();
     DM->vLogin = false;
     {
         TFormT01_USUARI_Login1 dialogo(DM->janelaPrincipal);
         dialogo.exec();
     }
-    if (!DM->vLogin)
-        EncerraProcesso();
+    if (!DM->vLogin) EncerraProcesso();
 }
 
 } // namespace orv

@@ -12,7 +12,8 @@ class QToolButton;
 namespace orv {
 
 // The initial-password tip (tip-of-the-day dialog).
-class TTipOfDay : public QDialog {
+class TTipOfDay : public QDialog
+{
     Q_OBJECT
 public:
     explicit TTipOfDay(QWidget* parent = nullptr);
@@ -23,7 +24,8 @@ public:
     QPushButton* BotaoFechar;
 };
 
-class TFormT01_USUARI_Login1 : public QDialog {
+class TFormT01_USUARI_Login1 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Login1(QWidget* parent = nullptr);

@@ -68,13 +68,12 @@ bool TFormT01_USUARI_Login2::Confirma(QWidget* parent)
 
 void TFormT01_USUARI_Login2::BotaoOKClick()
 {
-    if (!DM)
-        return;
+    if (!DM) return;
     try {
         if (frUsuario->text().trimmed().isEmpty()) {
             frUsuario->setFocus();
-            throw Error(QStringLiteral(
-                "É necessário informar os dados de acesso do administrador do sistema."));
+            throw Error(
+                QStringLiteral("É necessário informar os dados de acesso do administrador do sistema."));
         }
         if (frSenha->text().trimmed().isEmpty()) {
             frSenha->setFocus();
@@ -99,8 +98,8 @@ void TFormT01_USUARI_Login2::BotaoOKClick()
         frUsuario->setFocus();
         ++vTentativa;
         if (vTentativa >= 3) {
-            DM->MyMessage(QStringLiteral("Terceira tentativa inválida. Acesso negado."),
-                          QStringLiteral("OK"), this, TipoMensagem::Erro);
+            DM->MyMessage(QStringLiteral("Terceira tentativa inválida. Acesso negado."), QStringLiteral("OK"),
+                          this, TipoMensagem::Erro);
             vPodeProsseguir = false;
             reject();
         }

@@ -8,7 +8,8 @@ class QPushButton;
 
 namespace orv {
 
-class TFormT01_USUARI_Login2 : public QDialog {
+class TFormT01_USUARI_Login2 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Login2(QWidget* parent = nullptr);

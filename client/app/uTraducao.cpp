@@ -47,8 +47,7 @@ QString TTraducao::translate(const char* context, const char* sourceText, const 
 void TTraducao::ChangeValues()
 {
     static TTraducao* instalado = nullptr;
-    if (instalado || !QCoreApplication::instance())
-        return;
+    if (instalado || !QCoreApplication::instance()) return;
     instalado = new TTraducao(QCoreApplication::instance());
     QCoreApplication::installTranslator(instalado);
 }

@@ -5,7 +5,8 @@
 
 namespace orv {
 
-class TTraducao : public QTranslator {
+class TTraducao : public QTranslator
+{
     Q_OBJECT
 public:
     using QTranslator::QTranslator;

@@ -13,8 +13,7 @@
 
 namespace orv {
 
-TFrame_LookupBase::TFrame_LookupBase(const Definicao& def, QWidget* parent)
-    : QFrame(parent), def_(def)
+TFrame_LookupBase::TFrame_LookupBase(const Definicao& def, QWidget* parent) : QFrame(parent), def_(def)
 {
     setObjectName(def_.nomeFrame);
     setFrameShape(QFrame::NoFrame);
@@ -68,8 +67,7 @@ MemTable* TFrame_LookupBase::tabelaDM() const
 void TFrame_LookupBase::copiaTabelaDM()
 {
     MemTable* origem = tabelaDM();
-    if (!origem)
-        return;
+    if (!origem) return;
     DM->AguardaTabela(origem);
     if (origem->active())
         tabela_->setData(*origem);
@@ -81,8 +79,7 @@ void TFrame_LookupBase::aplicaFiltro(const QString& texto, bool ligaQuandoVazio)
 {
     tabela_->setFiltered(false);
     tabela_->setFilter(texto);
-    if (!texto.isEmpty() || ligaQuandoVazio)
-        tabela_->setFiltered(true);
+    if (!texto.isEmpty() || ligaQuandoVazio) tabela_->setFiltered(true);
 }
 
 void TFrame_LookupBase::Refresh()
@@ -125,8 +122,7 @@ TFrame_LookupBase::Definicao definicaoFilial()
 }
 } // namespace
 
-TFrame_LookupFilial::TFrame_LookupFilial(QWidget* parent)
-    : TFrame_LookupBase(definicaoFilial(), parent)
+TFrame_LookupFilial::TFrame_LookupFilial(QWidget* parent) : TFrame_LookupBase(definicaoFilial(), parent)
 {
     frLookupFilial = combo();
     MemFilial = tabela();
@@ -135,12 +131,18 @@ TFrame_LookupFilial::TFrame_LookupFilial(QWidget* parent)
 QString TFrame_LookupFilial::textoFiltro(int pNumFiltro)
 {
     switch (pNumFiltro) {
-    case 1: return QStringLiteral("(T00_NumFilial >= 0) and (not T00_Desativado)");
-    case 2: return QStringLiteral("(T00_NumFilial >= 0)");
-    case 3: return QStringLiteral("(not T00_Desativado)");
-    case 4: return QStringLiteral("(T00_NumFilial >  0) and (not T00_Desativado)");
-    case 5: return QStringLiteral("(T00_NumFilial >  0)");
-    default: return QString();
+    case 1:
+        return QStringLiteral("(T00_NumFilial >= 0) and (not T00_Desativado)");
+    case 2:
+        return QStringLiteral("(T00_NumFilial >= 0)");
+    case 3:
+        return QStringLiteral("(not T00_Desativado)");
+    case 4:
+        return QStringLiteral("(T00_NumFilial >  0) and (not T00_Desativado)");
+    case 5:
+        return QStringLiteral("(T00_NumFilial >  0)");
+    default:
+        return QString();
     }
 }
 
@@ -152,6 +154,9 @@ void TFrame_LookupFilial::AtivaFiltro(int pNumFiltro)
     aplicaFiltro(textoFiltro(pNumFiltro));
 }
 
-void TFrame_LookupFilial::BotaoRefreshFilialClick() { botaoRefresh()->click(); }
+void TFrame_LookupFilial::BotaoRefreshFilialClick()
+{
+    botaoRefresh()->click();
+}
 
 } // namespace orv

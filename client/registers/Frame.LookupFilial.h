@@ -27,25 +27,27 @@ class DataSource;
 class DBLookupCombo;
 class TDM;
 
-class TFrame_LookupBase : public QFrame {
+class TFrame_LookupBase : public QFrame
+{
     Q_OBJECT
 public:
-    struct Definicao {
-        QString nomeFrame;        // object name of the frame ("Frame_LookupFilial")
-        QString titulo;           // label caption
-        QString nomeCombo;        // "frLookupFilial"
-        QString nomeTabela;       // the frame's table ("MemFilial")
-        QString nomeBotaoRefresh; // "BotaoRefreshFilial"
-        QString hintRefresh;      // "Reler lista de filiais/empresas"
-        QString campoChave;       // "T00_NumFilial"
-        QString camposLista;      // "T00_Filial" (several separated by ";")
-        int linhas = 10;          // rows shown in the list
+    struct Definicao
+    {
+        QString nomeFrame;                  // object name of the frame ("Frame_LookupFilial")
+        QString titulo;                     // label caption
+        QString nomeCombo;                  // "frLookupFilial"
+        QString nomeTabela;                 // the frame's table ("MemFilial")
+        QString nomeBotaoRefresh;           // "BotaoRefreshFilial"
+        QString hintRefresh;                // "Reler lista de filiais/empresas"
+        QString campoChave;                 // "T00_NumFilial"
+        QString camposLista;                // "T00_Filial" (several separated by ";")
+        int linhas = 10;                    // rows shown in the list
         MemTable* TDM::*tabelaDM = nullptr; // &TDM::MemFilial_Look
         // Refresh query (ConsultaDados).
         int flag = 0;
         QString filtro;
         bool incluiDesativados = false;
-        QString rotina;           // "FrameLookupFilial"
+        QString rotina; // "FrameLookupFilial"
     };
 
     TFrame_LookupBase(const Definicao& def, QWidget* parent = nullptr);
@@ -85,7 +87,8 @@ private:
 };
 
 // The branch chooser.
-class TFrame_LookupFilial : public TFrame_LookupBase {
+class TFrame_LookupFilial : public TFrame_LookupBase
+{
     Q_OBJECT
 public:
     explicit TFrame_LookupFilial(QWidget* parent = nullptr);

@@ -13,9 +13,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,13 +49,10 @@ QString nomeModuloServidor()
 bool leBooleano(const QSettings& ini, const QString& chave, bool padrao)
 {
     const QVariant v = ini.value(kSecao + chave);
-    if (!v.isValid())
-        return padrao;
+    if (!v.isValid()) return padrao;
     const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
     bool ok = false;
     const int n = s.toInt(&ok);
     return ok ? n != 0 : padrao;
@@ -63,18 +60,21 @@ bool leBooleano(const QSettings& ini, const QString& chave, bool padrao)
 
 QString textoIni(const QVariant& valor)
 {
-    if (valor.typeId() == QMetaType::Bool)
-        return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (valor.typeId() == QMetaType::Bool) return valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return valor.toString();
 }
 
 QMessageBox::Icon icone(TipoMensagem tipo)
 {
     switch (tipo) {
-    case TipoMensagem::Erro: return QMessageBox::Critical;
-    case TipoMensagem::Informacao: return QMessageBox::Information;
-    case TipoMensagem::Confirmacao: return QMessageBox::Question;
-    case TipoMensagem::Aviso: return QMessageBox::Warning;
+    case TipoMensagem::Erro:
+        return QMessageBox::Critical;
+    case TipoMensagem::Informacao:
+        return QMessageBox::Information;
+    case TipoMensagem::Confirmacao:
+        return QMessageBox::Question;
+    case TipoMensagem::Aviso:
+        return QMessageBox::Warning;
     }
     return QMessageBox::NoIcon;
 }
@@ -93,8 +93,7 @@ QMutex& TDM::mutexConexao()
 TDM::TDM(const QString& pasta, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
-    if (!pasta.isEmpty())
-        vPasta = QDir(pasta).absolutePath() + QLatin1Char('/');
+    if (!pasta.isEmpty()) vPasta = QDir(pasta).absolutePath() + QLatin1Char('/');
     auto cria = [this](const char* nome) {
         auto* t = new MemTable(this);
         t->setObjectName(QString::fromLatin1(nome));
@@ -111,8 +110,7 @@ TDM::TDM(const QString& pasta, QObject* parent) : QObject(parent)
     MemPlano_Look = cria("MemPlano_Look");
     MemBanco_Look = cria("MemBanco_Look");
     MemCCusto_Look = cria("MemCCusto_Look");
-    if (!DM)
-        DM = this;
+    if (!DM) DM = this;
     ConfiguraAcessoServidor();
 }
 
@@ -121,17 +119,19 @@ TDM::~TDM()
     // The workers write into tables owned by this object.
     TaskConsulta1.waitForFinished();
     TaskConsulta2.waitForFinished();
-    if (DM == this)
-        DM = nullptr;
+    if (DM == this) DM = nullptr;
 }
 
-QString TDM::arquivoConfig() const { return vPasta + QStringLiteral("Config2.ini"); }
+QString TDM::arquivoConfig() const
+{
+    return vPasta + QStringLiteral("Config2.ini");
+}
 
 void TDM::ConfiguraAcessoServidor()
 {
     if (vPasta.isEmpty() || !QFileInfo(vPasta).isDir()) {
-        const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                         : QDir::currentPath();
+        const QString dir =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
         vPasta = QDir(dir).absolutePath() + QLatin1Char('/');
     }
     QMutexLocker lock(&mutexConexao());
@@ -176,8 +176,8 @@ void TDM::gravaConfig(const QString& chave, const QVariant& valor) const
 
 void TDM::CarregaTabelas()
 {
-    for (MemTable* t : {MemFilial_Look, MemCliente_Look, MemFornec_Look, MemGrupo_Look,
-                        MemPlano_Look, MemBanco_Look, MemCCusto_Look})
+    for (MemTable* t : {MemFilial_Look, MemCliente_Look, MemFornec_Look, MemGrupo_Look, MemPlano_Look,
+                        MemBanco_Look, MemCCusto_Look})
         t->close();
     emit cargaIniciada(QStringLiteral("Carregando informações do servidor."));
     ConsultaDados(*MemFilial_Look, 0, QStringLiteral("20"), false, kRotinaCarga);
@@ -242,14 +242,12 @@ bool TDM::cargaConcluidaComSucesso() const
 void TDM::AguardaTabelas(std::initializer_list<const MemTable*> tabelas)
 {
     auto aguarda = [this](QFuture<QString> futuro) {
-        if (!futurosIniciados_ || futuro.isFinished())
-            return;
+        if (!futurosIniciados_ || futuro.isFinished()) return;
         QEventLoop loop;
         QFutureWatcher<QString> watcher;
         QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(futuro);
-        if (!futuro.isFinished())
-            loop.exec();
+        if (!futuro.isFinished()) loop.exec();
     };
     for (const MemTable* t : tabelas) {
         if (t == MemGrupo_Look || t == MemPlano_Look || t == MemBanco_Look || t == MemCCusto_Look)
@@ -263,8 +261,7 @@ void TDM::AguardaTabelas(std::initializer_list<const MemTable*> tabelas)
 
 void TDM::IncluiRegistro(const MemTable& origem, MemTable& destino)
 {
-    if (!destino.active())
-        return;
+    if (!destino.active()) return;
     destino.append();
     destino.copyRecord(origem);
     destino.post();
@@ -273,13 +270,10 @@ void TDM::IncluiRegistro(const MemTable& origem, MemTable& destino)
 void TDM::AlteraRegistro(const MemTable& origem, MemTable& destino, bool desativado, qint64 chave,
                          const QString& campoChave)
 {
-    if (!destino.active())
-        return;
-    if (!destino.locate(campoChave, QVariant(chave)))
-        return;
+    if (!destino.active()) return;
+    if (!destino.locate(campoChave, QVariant(chave))) return;
     destino.deleteRecord();
-    if (desativado)
-        return;
+    if (desativado) return;
     destino.append();
     destino.copyRecord(origem);
     destino.post();
@@ -292,13 +286,17 @@ void TDM::setRespostaAutomatica(RespostaAutomatica resposta)
     respostaAutomatica() = std::move(resposta);
 }
 
-bool TDM::respostaAutomaticaAtiva() { return bool(respostaAutomatica()); }
+bool TDM::respostaAutomaticaAtiva()
+{
+    return bool(respostaAutomatica());
+}
 
 namespace {
 
 // While a message of a form is open, the form's own activation handling is suspended (the login
 // dialog shows its tip on activation).
-struct SuspendeAtivacao {
+struct SuspendeAtivacao
+{
     QPointer<QWidget> dono;
     QVariant anterior;
     explicit SuspendeAtivacao(QWidget* d) : dono(d)
@@ -314,8 +312,7 @@ struct SuspendeAtivacao {
         // belongs to the message.
         if (dono)
             QTimer::singleShot(200, dono.data(), [d = dono, a = anterior] {
-                if (d)
-                    d->setProperty("orvSemAtivacao", a);
+                if (d) d->setProperty("orvSemAtivacao", a);
             });
     }
 };
@@ -328,8 +325,7 @@ void centraEm(QWidget* janela, QWidget* referencia)
         area = referencia->frameGeometry();
     else if (QScreen* tela = QGuiApplication::primaryScreen())
         area = tela->availableGeometry();
-    if (area.isValid())
-        janela->move(area.center() - QPoint(janela->width() / 2, janela->height() / 2));
+    if (area.isValid()) janela->move(area.center() - QPoint(janela->width() / 2, janela->height() / 2));
 }
 
 } // namespace
@@ -355,10 +351,14 @@ int TDM::MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono
     QCoreApplication::processEvents();
     const int r = box.exec();
     switch (r) {
-    case QMessageBox::Ok: return mrOk;
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    default: return ok ? mrOk : mrCancel;
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    default:
+        return ok ? mrOk : mrCancel;
     }
 }
 
@@ -378,8 +378,7 @@ void TDM::ShowMessage(const QString& mensagem)
         r(MensagemExibida{mensagem, QString(), TipoMensagem::Informacao, QString(), false});
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), mensagem,
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), mensagem, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ShowMessage"));
     centraEm(&box, nullptr);
     box.exec();
@@ -406,12 +405,14 @@ QWidget* campo(QWidget* form, const QString& nome)
     return form ? form->findChild<QWidget*>(nome) : nullptr;
 }
 
-QDate dataDe(QWidget* w) { return w ? w->property("date").toDate() : QDate(); }
+QDate dataDe(QWidget* w)
+{
+    return w ? w->property("date").toDate() : QDate();
+}
 
 void foca(QWidget* w)
 {
-    if (w && w->isEnabled())
-        w->setFocus();
+    if (w && w->isEnabled()) w->setFocus();
 }
 
 } // namespace
@@ -431,8 +432,7 @@ bool TDM::ValidaPeriodo1(QWidget* form, const QString& campoInicio, const QStrin
 
 bool TDM::ValidaPeriodo2(QWidget* form, const QString& campoInicio, const QString& campoFim)
 {
-    if (!ValidaPeriodo1(form, campoInicio, campoFim))
-        return false;
+    if (!ValidaPeriodo1(form, campoInicio, campoFim)) return false;
     QWidget* w1 = campo(form, campoInicio);
     QWidget* w2 = campo(form, campoFim);
     if (vLimite1ano && dataDe(w1).daysTo(dataDe(w2)) > 369) {

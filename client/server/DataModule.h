@@ -30,9 +30,10 @@ inline constexpr int mrNo = 7;
 
 // A message about to be shown. Every message box of the program goes through TDM (MyMessage,
 // MsgSucesso, ShowMessage, the start-up boxes), so a test can answer all of them.
-struct MensagemExibida {
+struct MensagemExibida
+{
     QString texto;
-    QString botoes;       // "OK", "YesNo" ... as the caller passed it; "" for a plain box
+    QString botoes; // "OK", "YesNo" ... as the caller passed it; "" for a plain box
     TipoMensagem tipo = TipoMensagem::Informacao;
     QString dono;         // objectName of the owner form ("" when none)
     bool sucesso = false; // the timed success message (MsgSucesso)
@@ -40,7 +41,8 @@ struct MensagemExibida {
 // Returns the modal result to use instead of showing the dialog.
 using RespostaAutomatica = std::function<int(const MensagemExibida&)>;
 
-class TDM : public QObject {
+class TDM : public QObject
+{
     Q_OBJECT
 public:
     // 'pasta' is where Config2.ini lives; empty = the executable's folder. Runs
@@ -52,7 +54,7 @@ public:
     QString vHost = QStringLiteral("localhost");
     QString vPorta = QStringLiteral("7051");
     QString vModuloServer;
-    QString vPasta;          // folder of Config2.ini / the executable, with trailing separator
+    QString vPasta; // folder of Config2.ini / the executable, with trailing separator
     bool vDicaSenha = true;
     int vSkin = 1;
     bool vLimite1ano = true;
@@ -111,11 +113,10 @@ public:
 
     // ---- lookup table upkeep ----------------------------------------------------------------
     static void IncluiRegistro(const MemTable& origem, MemTable& destino);
-    static void AlteraRegistro(const MemTable& origem, MemTable& destino, bool desativado,
-                               qint64 chave, const QString& campoChave);
+    static void AlteraRegistro(const MemTable& origem, MemTable& destino, bool desativado, qint64 chave,
+                               const QString& campoChave);
 
-    template <typename T>
-    static T IFF(bool teste, const T& seVerdadeiro, const T& seFalso)
+    template <typename T> static T IFF(bool teste, const T& seVerdadeiro, const T& seFalso)
     {
         return teste ? seVerdadeiro : seFalso;
     }
@@ -127,8 +128,7 @@ public:
     // ---- messages ----------------------------------------------------------------------------
     // Standard dialog: an "OK" button when 'botoes' upper-cased is "OK", otherwise Sim and Não.
     // Returns mrOk, mrYes or mrNo (mrCancel when closed otherwise).
-    int MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono,
-                  TipoMensagem tipo);
+    int MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono, TipoMensagem tipo);
     // The timed success message: a rounded borderless window that unfolds, stays about a second
     // and closes; blocks the caller for about two seconds.
     void MsgSucesso(const QString& mensagem);

@@ -22,16 +22,14 @@ namespace orv {
 
 qint64 ExecutaModulo(const QString& caminho, const QStringList& argumentos)
 {
-    if (!QFileInfo(caminho).isFile())
-        return -1;
+    if (!QFileInfo(caminho).isFile()) return -1;
     qint64 pid = -1;
     QProcess proc;
     proc.setProgram(caminho);
     proc.setArguments(argumentos);
     proc.setWorkingDirectory(QFileInfo(caminho).absolutePath());
     // Detached: the server keeps running after the client ends.
-    if (!proc.startDetached(&pid))
-        return -1;
+    if (!proc.startDetached(&pid)) return -1;
     return pid;
 }
 
@@ -58,8 +56,7 @@ bool InstanciaUnica(const QString& nome)
     static QString nomeAtual;
     static std::unique_ptr<QLockFile> trava;
     static bool resultado = false;
-    if (trava && nomeAtual == nome)
-        return resultado;
+    if (trava && nomeAtual == nome) return resultado;
     nomeAtual = nome;
     QString arquivo = nome;
     arquivo.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -80,8 +77,7 @@ bool CriaAtalho(const QString& nome, const QString& descricao, const QString& pa
     const QString pasta = pastaDesktop.isEmpty() ? PastaDesktop() : pastaDesktop;
     const QString exe = QCoreApplication::applicationFilePath();
     const QString dir = QCoreApplication::applicationDirPath();
-    if (!QDir().mkpath(pasta))
-        return false;
+    if (!QDir().mkpath(pasta)) return false;
 #ifdef Q_OS_WIN
     // QFile::link writes a shell link (.lnk) pointing at the executable.
     const QString lnk = QDir(pasta).filePath(nome + QStringLiteral(".lnk"));
@@ -92,8 +88,7 @@ bool CriaAtalho(const QString& nome, const QString& descricao, const QString& pa
 #else
     const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".desktop"));
     QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
     auto aspas = [](QString s) {
         if (s.contains(QLatin1Char(' ')) || s.contains(QLatin1Char('"')))
             return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\\\"")) + QLatin1Char('"');
@@ -117,8 +112,7 @@ bool CriaAtalho(const QString& nome, const QString& descricao, const QString& pa
 
 bool AbreArquivo(const QString& caminho)
 {
-    if (caminho.contains(QLatin1String("://")))
-        return QDesktopServices::openUrl(QUrl(caminho));
+    if (caminho.contains(QLatin1String("://"))) return QDesktopServices::openUrl(QUrl(caminho));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
 }
 
@@ -130,7 +124,10 @@ std::function<void()>& encerraHook()
 }
 } // namespace
 
-void setEncerraProcesso(std::function<void()> hook) { encerraHook() = std::move(hook); }
+void setEncerraProcesso(std::function<void()> hook)
+{
+    encerraHook() = std::move(hook);
+}
 
 void EncerraProcesso()
 {

@@ -25,7 +25,8 @@ namespace {
 
 // Connection values read by the calls; workers copy them under the lock, since a re-login on
 // the UI thread replaces the token while another worker may be starting a call.
-struct Conexao {
+struct Conexao
+{
     QString host, porta, jwt;
     int numUsuario = 0;
 };
@@ -33,8 +34,7 @@ struct Conexao {
 Conexao conexaoAtual()
 {
     QMutexLocker lock(&TDM::mutexConexao());
-    if (!DM)
-        throw Error(QStringLiteral("Módulo de dados não inicializado."));
+    if (!DM) throw Error(QStringLiteral("Módulo de dados não inicializado."));
     return {DM->vHost, DM->vPorta, DM->vJWT, DM->vNumUsuario};
 }
 
@@ -51,7 +51,10 @@ std::function<void()>& reLoginHandler()
     return handler;
 }
 
-QString corpoTexto(const QByteArray& corpo) { return QString::fromUtf8(corpo); }
+QString corpoTexto(const QByteArray& corpo)
+{
+    return QString::fromUtf8(corpo);
+}
 
 // 401: shows the login once, also when both loading workers meet the 401 at the same time. It
 // all runs on the UI thread: a call whose token was already replaced, or that arrives while the
@@ -60,13 +63,14 @@ void trata401(const QString& tokenUsado)
 {
     static bool emAndamento = false;
     auto& handler = reLoginHandler();
-    if (!handler)
-        return;
+    if (!handler) return;
     auto executa = [&handler, tokenUsado] {
-        if (emAndamento || conexaoAtual().jwt != tokenUsado)
-            return;
+        if (emAndamento || conexaoAtual().jwt != tokenUsado) return;
         emAndamento = true;
-        struct Fim { ~Fim() { emAndamento = false; } } fim;
+        struct Fim
+        {
+            ~Fim() { emAndamento = false; }
+        } fim;
         try {
             handler();
         } catch (...) {
@@ -86,8 +90,7 @@ void trata401(const QString& tokenUsado)
 
 QString TrocaBooleanos(QString texto)
 {
-    static const QRegularExpression falso(QStringLiteral("false"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression falso(QStringLiteral("false"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression verdadeiro(QStringLiteral("true"),
                                                QRegularExpression::CaseInsensitiveOption);
     texto.replace(falso, QStringLiteral("false"));
@@ -101,13 +104,27 @@ QString EscapaJson(const QString& valor)
     out.reserve(valor.size());
     for (QChar c : valor) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -123,13 +140,17 @@ QString CodificaUrl(const QString& valor)
     return QString::fromLatin1(QUrl::toPercentEncoding(valor));
 }
 
-QString DataTexto(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString DataTexto(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 QString CorpoConsultaDados(const QString& filtro, bool incluiDesativados, int numUsuario,
                            const QString& rotina, const QDate& hoje)
 {
     const QString corpo =
-        QStringLiteral(R"({"FILTRO":"%1" , "INCLUIDESAT":%2 , "NUMUSUARIO":%3 , "ROTINA":"%4", "DATA1":"%5", "DATA2":"%6"})")
+        QStringLiteral(
+            R"({"FILTRO":"%1" , "INCLUIDESAT":%2 , "NUMUSUARIO":%3 , "ROTINA":"%4", "DATA1":"%5", "DATA2":"%6"})")
             .arg(EscapaJson(filtro), BoolTexto(incluiDesativados), QString::number(numUsuario),
                  EscapaJson(rotina), DataTexto(hoje), DataTexto(hoje));
     return TrocaBooleanos(corpo);
@@ -138,7 +159,8 @@ QString CorpoConsultaDados(const QString& filtro, bool incluiDesativados, int nu
 QString CorpoConsultaParametros(const TParametros& p, int numUsuario)
 {
     const QString corpo =
-        QStringLiteral(R"({"FILTRO":"%1" , "FILIAL":"%2", "INCLUIDESAT":%3 , "NUMUSUARIO":%4 , "ROTINA":"%5", "DATA1":"%6", "DATA2":"%7"})")
+        QStringLiteral(
+            R"({"FILTRO":"%1" , "FILIAL":"%2", "INCLUIDESAT":%3 , "NUMUSUARIO":%4 , "ROTINA":"%5", "DATA1":"%6", "DATA2":"%7"})")
             .arg(EscapaJson(p.vFiltro), EscapaJson(p.vFilial), BoolTexto(p.vBoolean),
                  QString::number(numUsuario), EscapaJson(p.vRotina), DataTexto(p.vData1),
                  DataTexto(p.vData2));
@@ -179,8 +201,7 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        throw Error(QStringLiteral("Não foi possível iniciar a comunicação com o servidor."));
+    if (!curl) throw Error(QStringLiteral("Não foi possível iniciar a comunicação com o servidor."));
 
     const QByteArray url = req.url.toUtf8();
     char erro[CURL_ERROR_SIZE] = {0};
@@ -204,8 +225,7 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.corpo.constData());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.corpo.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
-    if (req.gzip)
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (req.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
@@ -214,28 +234,31 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
-        const QString texto = erro[0] ? QString::fromUtf8(erro).trimmed()
-                                      : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString texto =
+            erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         throw Error(texto);
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resp.status);
     return resp;
 }
 
-void setReLogin(std::function<void()> handler) { reLoginHandler() = std::move(handler); }
+void setReLogin(std::function<void()> handler)
+{
+    reLoginHandler() = std::move(handler);
+}
 
 void ExecutaReLogin()
 {
     auto& handler = reLoginHandler();
-    if (!handler)
-        return;
+    if (!handler) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {
         handler();
         return;
     }
     // The dialog belongs to the UI thread; this worker waits for it.
-    QMetaObject::invokeMethod(app, [&handler] { handler(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&handler] { handler(); }, Qt::BlockingQueuedConnection);
 }
 
 // ---- operations -----------------------------------------------------------------------------
@@ -246,8 +269,7 @@ RespostaHttp executa(const char* metodo, const QString& caminho, const QString& 
                      bool autorizacao, QString* tokenUsado)
 {
     const Conexao c = conexaoAtual();
-    if (tokenUsado)
-        *tokenUsado = c.jwt;
+    if (tokenUsado) *tokenUsado = c.jwt;
     RequisicaoHttp req;
     req.metodo = metodo;
     req.url = QStringLiteral("http://") + c.host + QLatin1Char(':') + c.porta + caminho;
@@ -257,8 +279,7 @@ RespostaHttp executa(const char* metodo, const QString& caminho, const QString& 
     return ExecutaRequisicao(req);
 }
 
-void consulta(MemTable& tabela, const QString& caminho, const QString& corpo,
-              const QString& sufixoErro)
+void consulta(MemTable& tabela, const QString& caminho, const QString& corpo, const QString& sufixoErro)
 {
     QString token;
     const RespostaHttp r = executa("GET", caminho, corpo, true, true, &token);
@@ -270,8 +291,8 @@ void consulta(MemTable& tabela, const QString& caminho, const QString& corpo,
         JSONParaTabelaUtf8(tabela, r.corpo);
         return;
     }
-    throw Error(QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\r") +
-                corpoTexto(r.corpo) + QStringLiteral(" - ") + sufixoErro);
+    throw Error(QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\r") + corpoTexto(r.corpo) +
+                QStringLiteral(" - ") + sufixoErro);
 }
 
 QString caminhoGravacao(int flag, const QString& rotina, int numUsuario)
@@ -285,31 +306,30 @@ QString caminhoGravacao(int flag, const QString& rotina, int numUsuario)
 void ConsultaDados(MemTable& tabela, int flag, const QString& filtro, bool incluiDesativados,
                    const QString& rotina)
 {
-    const QString corpo = CorpoConsultaDados(filtro, incluiDesativados, conexaoAtual().numUsuario,
-                                             rotina, QDate::currentDate());
+    const QString corpo = CorpoConsultaDados(filtro, incluiDesativados, conexaoAtual().numUsuario, rotina,
+                                             QDate::currentDate());
     consulta(tabela, QStringLiteral("?FLAG=") + QString::number(flag), corpo, rotina);
 }
 
 void ConsultaParametros(const TParametros& p)
 {
-    if (!p.vTabela)
-        throw Error(QStringLiteral("Tabela da consulta não informada."));
+    if (!p.vTabela) throw Error(QStringLiteral("Tabela da consulta não informada."));
     const QString corpo = CorpoConsultaParametros(p, conexaoAtual().numUsuario);
     consulta(*p.vTabela, QStringLiteral("?FLAG=") + QString::number(p.vFlagTab), corpo, p.vRotina);
 }
 
 void ConsultaRelatorio(MemTable& tabela, const QString& json, const QString& relatorio)
 {
-    consulta(tabela, QStringLiteral("/relatorio?FLAG=") + CodificaUrl(relatorio),
-             TrocaBooleanos(json), relatorio);
+    consulta(tabela, QStringLiteral("/relatorio?FLAG=") + CodificaUrl(relatorio), TrocaBooleanos(json),
+             relatorio);
 }
 
 int GravaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual)
 {
     const QString documento = TabelaParaJSON(tabela, somenteAtual);
     QString token;
-    const RespostaHttp r = executa(
-        "POST", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento, false, true, &token);
+    const RespostaHttp r = executa("POST", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario),
+                                   documento, false, true, &token);
     if (r.status == 401) {
         trata401(token);
         return 0;
@@ -319,24 +339,23 @@ int GravaDados(const MemTable& tabela, int flag, const QString& rotina, bool som
         const int n = corpoTexto(r.corpo).trimmed().toInt(&ok);
         return ok ? n : 0;
     }
-    throw Error(QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r") +
-                corpoTexto(r.corpo) + QStringLiteral("  -  ") + rotina);
+    throw Error(QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r") + corpoTexto(r.corpo) +
+                QStringLiteral("  -  ") + rotina);
 }
 
 void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual)
 {
     const QString documento = TabelaParaJSON(tabela, somenteAtual);
     QString token;
-    const RespostaHttp r = executa(
-        "PUT", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento, false, true, &token);
+    const RespostaHttp r = executa("PUT", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento,
+                                   false, true, &token);
     if (r.status == 401) {
         trata401(token);
         return;
     }
-    if (r.status <= 201)
-        return;
-    throw Error(QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r") +
-                corpoTexto(r.corpo) + QStringLiteral("  -  ") + rotina);
+    if (r.status <= 201) return;
+    throw Error(QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r") + corpoTexto(r.corpo) +
+                QStringLiteral("  -  ") + rotina);
 }
 
 void ExcluiDados(qint64 chave, int flag, const QString& rotina)
@@ -349,10 +368,9 @@ void ExcluiDados(qint64 chave, int flag, const QString& rotina)
         trata401(token);
         return;
     }
-    if (r.status <= 201)
-        return;
-    throw Error(QStringLiteral("Ocorreu um erro na exclusão dos dados no servidor\r") +
-                corpoTexto(r.corpo) + QStringLiteral("  -  ") + rotina);
+    if (r.status <= 201) return;
+    throw Error(QStringLiteral("Ocorreu um erro na exclusão dos dados no servidor\r") + corpoTexto(r.corpo) +
+                QStringLiteral("  -  ") + rotina);
 }
 
 QString ValidaLogin(const QString& usuario, const QString& senha)
@@ -360,17 +378,15 @@ QString ValidaLogin(const QString& usuario, const QString& senha)
     const QString corpo = CorpoValidaLogin(usuario, CodificaSenha(QStringLiteral("C"), senha));
     const RespostaHttp r = executa("GET", QStringLiteral("/login"), corpo, false, false, nullptr);
     const QString invalido = QStringLiteral("Usuário ou senha inválida.");
-    if (r.status != 200)
-        throw Error(invalido);
+    if (r.status != 200) throw Error(invalido);
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
     const QJsonObject obj = doc.object();
     // The dialog needs both values; an answer without them is no login.
-    if (!doc.isObject() || !obj.contains(QLatin1String("NUMUSUARIO")) ||
-        !obj.contains(QLatin1String("JWT")))
+    if (!doc.isObject() || !obj.contains(QLatin1String("NUMUSUARIO")) || !obj.contains(QLatin1String("JWT")))
         throw Error(invalido);
     const QJsonValue num = obj.value(QLatin1String("NUMUSUARIO"));
-    const QString numero = num.isDouble() ? QString::number(qint64(num.toDouble()))
-                                          : num.toVariant().toString();
+    const QString numero =
+        num.isDouble() ? QString::number(qint64(num.toDouble())) : num.toVariant().toString();
     {
         QMutexLocker lock(&TDM::mutexConexao());
         DM->vJWT = obj.value(QLatin1String("JWT")).toString();
@@ -388,8 +404,7 @@ void GravaNovaSenha(const QString& numUsuario, const QString& senhaAtual, const 
         trata401(token);
         return;
     }
-    if (r.status <= 201)
-        return;
+    if (r.status <= 201) return;
     throw Error(QStringLiteral("A senha atual não é válida. Informe a senha correta"));
 }
 

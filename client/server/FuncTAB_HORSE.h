@@ -16,7 +16,8 @@
 namespace orv {
 
 // Drives a parameterised query.
-struct TParametros {
+struct TParametros
+{
     MemTable* vTabela = nullptr; // table to load
     int vFlagTab = 0;            // FLAG
     QString vFiltro;             // FILTRO
@@ -56,7 +57,10 @@ QString EscapaJson(const QString& valor);
 // Percent-encodes a query-string value (unreserved characters unchanged).
 QString CodificaUrl(const QString& valor);
 // "True" / "False".
-inline QString BoolTexto(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+inline QString BoolTexto(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 // Today in "dd/MM/yyyy".
 QString DataTexto(const QDate& d);
 
@@ -70,15 +74,17 @@ QString CorpoGravaNovaSenha(const QString& numUsuario, const QString& atualCodif
                             const QString& novaCodificada);
 
 // One HTTP exchange as FuncTAB_HORSE does it.
-struct RespostaHttp {
+struct RespostaHttp
+{
     long status = 0;
     QByteArray corpo;
 };
-struct RequisicaoHttp {
-    QByteArray metodo;    // GET, POST, PUT, DELETE
-    QString url;          // complete address
-    QByteArray corpo;     // UTF-8 body (always sent, also with GET)
-    bool gzip = false;    // Accept-Encoding: gzip (queries)
+struct RequisicaoHttp
+{
+    QByteArray metodo;       // GET, POST, PUT, DELETE
+    QString url;             // complete address
+    QByteArray corpo;        // UTF-8 body (always sent, also with GET)
+    bool gzip = false;       // Accept-Encoding: gzip (queries)
     bool autorizacao = true; // Authorization: Bearer <vJWT>
 };
 // Blocking; raises orv::Error with the HTTP client's text on a transport failure.

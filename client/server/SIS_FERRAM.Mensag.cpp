@@ -19,8 +19,7 @@ constexpr int kRaio = 40;
 const QColor kAzulCeu(166, 202, 240);
 } // namespace
 
-TFormMensagem::TFormMensagem(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormMensagem::TFormMensagem(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("FormMensagem"));
     resize(kLargura, kAltura);
@@ -55,8 +54,8 @@ void TFormMensagem::AbreForm(const QString& mensagem, QWidget* principal)
         ref = principal->frameGeometry();
     else if (QScreen* s = QGuiApplication::primaryScreen())
         ref = s->availableGeometry();
-    form.final_ = QRect(ref.left() + (ref.width() - kLargura) / 2 + 150,
-                        ref.top() + ref.height() - 100, kLargura, kAltura);
+    form.final_ = QRect(ref.left() + (ref.width() - kLargura) / 2 + 150, ref.top() + ref.height() - 100,
+                        kLargura, kAltura);
     form.setGeometry(form.final_);
     form.exec();
 }
@@ -64,8 +63,7 @@ void TFormMensagem::AbreForm(const QString& mensagem, QWidget* principal)
 void TFormMensagem::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (final_.isNull())
-        final_ = geometry();
+    if (final_.isNull()) final_ = geometry();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Unfolds from the centre over a second; the timer runs once the window is whole.
     auto* anim = new QPropertyAnimation(this, "geometry", this);

@@ -8,7 +8,8 @@ class QTimer;
 
 namespace orv {
 
-class TFormMensagem : public QDialog {
+class TFormMensagem : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormMensagem(QWidget* parent = nullptr);

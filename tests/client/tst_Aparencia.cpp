@@ -3,13 +3,13 @@
 // (run under a real X server: xvfb-run -a -s "-screen 0 1280x1024x24" with QT_QPA_PLATFORM=xcb).
 #include "support/ClienteFixture.h"
 
+#include "app/Client.Config.h"
 #include "app/Estilos.h"
 #include "app/Main.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
-#include "app/Client.Config.h"
 #include "server/FuncTAB_HORSE.h"
 
 #include <QLabel>
@@ -20,15 +20,15 @@
 
 using namespace orv;
 
-class TstAparencia : public QObject {
+class TstAparencia : public QObject
+{
     Q_OBJECT
     teste::SessaoTeste sessao;
     QString pasta = qEnvironmentVariable("ORVALIS_SCREENSHOT_DIR");
 
     void salva(QWidget* w, const QString& nome)
     {
-        if (pasta.isEmpty())
-            return;
+        if (pasta.isEmpty()) return;
         QTest::qWait(200);
         QVERIFY(w->grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png")));
     }
@@ -64,7 +64,8 @@ private slots:
     {
         TFormMain::opcoes().iniciaServidor = false;
         TFormMain::opcoes().executaFormShow = false;
-        TFormMain::opcoes().nomeInstancia = QStringLiteral("OrvalisAparencia-%1").arg(QCoreApplication::applicationPid());
+        TFormMain::opcoes().nomeInstancia =
+            QStringLiteral("OrvalisAparencia-%1").arg(QCoreApplication::applicationPid());
         TFormMain janela;
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));

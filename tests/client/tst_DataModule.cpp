@@ -48,7 +48,8 @@ QStringList nomes(MemTable& t)
 
 } // namespace
 
-class TstDataModule : public QObject {
+class TstDataModule : public QObject
+{
     Q_OBJECT
     teste::SessaoTeste sessao;
 
@@ -196,11 +197,17 @@ private slots:
         QTest::addColumn<QString>("foco");
         const QString ordem = QStringLiteral("A data final tem que ser igual ou posterior à inicial.");
         const QString ano = QStringLiteral("O intervalo entre as datas não pode ser superior a 1 ano.");
-        QTest::newRow("369 dias") << QDate(2023, 1, 1) << QDate(2024, 1, 5) << true << true << true << "" << "";
-        QTest::newRow("370 dias") << QDate(2023, 1, 1) << QDate(2024, 1, 6) << true << true << false << ano << "frData1";
-        QTest::newRow("370 sem limite") << QDate(2023, 1, 1) << QDate(2024, 1, 6) << false << true << true << "" << "";
-        QTest::newRow("mesmo dia") << QDate(2024, 3, 1) << QDate(2024, 3, 1) << true << true << true << "" << "";
-        QTest::newRow("invertido") << QDate(2024, 3, 2) << QDate(2024, 3, 1) << false << false << false << ordem << "frData2";
+        QTest::newRow("369 dias") << QDate(2023, 1, 1) << QDate(2024, 1, 5) << true << true << true << ""
+                                  << "";
+        QTest::newRow("370 dias") << QDate(2023, 1, 1) << QDate(2024, 1, 6) << true << true << false << ano
+                                  << "frData1";
+        QTest::newRow("370 sem limite")
+            << QDate(2023, 1, 1) << QDate(2024, 1, 6) << false << true << true << ""
+            << "";
+        QTest::newRow("mesmo dia") << QDate(2024, 3, 1) << QDate(2024, 3, 1) << true << true << true << ""
+                                   << "";
+        QTest::newRow("invertido") << QDate(2024, 3, 2) << QDate(2024, 3, 1) << false << false << false
+                                   << ordem << "frData2";
     }
     void validaPeriodo()
     {
@@ -256,7 +263,8 @@ private slots:
             QCOMPARE(box->buttons().size(), 1);
             box->buttons().first()->click();
         });
-        QCOMPARE(sessao.dm->MyMessage(QStringLiteral("x"), QStringLiteral("ok"), nullptr, TipoMensagem::Erro), mrOk);
+        QCOMPARE(sessao.dm->MyMessage(QStringLiteral("x"), QStringLiteral("ok"), nullptr, TipoMensagem::Erro),
+                 mrOk);
         Mensagens::instala();
     }
 

@@ -23,7 +23,10 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
-QString hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+QString hoje()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 MemTable* tabelaDeUmaLinha(QObject* parent)
 {
@@ -42,14 +45,16 @@ MemTable* tabelaDeUmaLinha(QObject* parent)
 
 // Runs 'chamada' against a listener that answers status/corpo; returns what was sent and the
 // error text raised ("" when none).
-struct Resultado {
+struct Resultado
+{
     RequisicaoCapturada req;
     QString erro;
 };
 
 } // namespace
 
-class TstFuncTabHorse : public QObject {
+class TstFuncTabHorse : public QObject
+{
     Q_OBJECT
     QTemporaryDir pasta;
     TDM* dm = nullptr;
@@ -85,16 +90,22 @@ private slots:
     // Body texts: booleans rewritten over the whole text, values escaped only where needed.
     void corpos()
     {
-        QCOMPARE(CorpoConsultaDados(QStringLiteral("SILVA"), true, 7, QStringLiteral("FormT04_CLIENT_Exclui"),
-                                    QDate(2024, 2, 9)),
-                 QStringLiteral("{\"FILTRO\":\"SILVA\" , \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\", \"DATA1\":\"09/02/2024\", \"DATA2\":\"09/02/2024\"}"));
+        QCOMPARE(
+            CorpoConsultaDados(QStringLiteral("SILVA"), true, 7, QStringLiteral("FormT04_CLIENT_Exclui"),
+                               QDate(2024, 2, 9)),
+            QStringLiteral(
+                "{\"FILTRO\":\"SILVA\" , \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 , "
+                "\"ROTINA\":\"FormT04_CLIENT_Exclui\", \"DATA1\":\"09/02/2024\", \"DATA2\":\"09/02/2024\"}"));
         QCOMPARE(CorpoConsultaDados(QString(), false, 1, QStringLiteral("X"), QDate(2024, 1, 1)),
-                 QStringLiteral("{\"FILTRO\":\"\" , \"INCLUIDESAT\":false , \"NUMUSUARIO\":1 , \"ROTINA\":\"X\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"01/01/2024\"}"));
+                 QStringLiteral("{\"FILTRO\":\"\" , \"INCLUIDESAT\":false , \"NUMUSUARIO\":1 , "
+                                "\"ROTINA\":\"X\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"01/01/2024\"}"));
         // A typed "TRUE"/"fAlSe" becomes lower case like the flag; quotes and backslashes stay
         // inside the string.
         QCOMPARE(CorpoConsultaDados(QStringLiteral("A\"B\\C TRUE fAlSe"), false, 1, QStringLiteral("R"),
                                     QDate(2024, 1, 1)),
-                 QStringLiteral("{\"FILTRO\":\"A\\\"B\\\\C true false\" , \"INCLUIDESAT\":false , \"NUMUSUARIO\":1 , \"ROTINA\":\"R\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"01/01/2024\"}"));
+                 QStringLiteral(
+                     "{\"FILTRO\":\"A\\\"B\\\\C true false\" , \"INCLUIDESAT\":false , \"NUMUSUARIO\":1 , "
+                     "\"ROTINA\":\"R\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"01/01/2024\"}"));
         TParametros p;
         p.vFiltro = QStringLiteral("JOSÉ");
         p.vFilial = QStringLiteral("3");
@@ -102,16 +113,21 @@ private slots:
         p.vData1 = QDate(2023, 1, 1);
         p.vData2 = QDate(2023, 12, 31);
         QCOMPARE(CorpoConsultaParametros(p, 9),
-                 QStringLiteral("{\"FILTRO\":\"JOSÉ\" , \"FILIAL\":\"3\", \"INCLUIDESAT\":false , \"NUMUSUARIO\":9 , \"ROTINA\":\"\", \"DATA1\":\"01/01/2023\", \"DATA2\":\"31/12/2023\"}"));
-        QCOMPARE(CorpoExcluiDados(15, 2, QStringLiteral("FormT04_CLIENT_Exclui")),
-                 QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":2 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}"));
+                 QStringLiteral(
+                     "{\"FILTRO\":\"JOSÉ\" , \"FILIAL\":\"3\", \"INCLUIDESAT\":false , \"NUMUSUARIO\":9 , "
+                     "\"ROTINA\":\"\", \"DATA1\":\"01/01/2023\", \"DATA2\":\"31/12/2023\"}"));
+        QCOMPARE(
+            CorpoExcluiDados(15, 2, QStringLiteral("FormT04_CLIENT_Exclui")),
+            QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":2 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}"));
         QCOMPARE(CorpoValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("0A1B")),
                  QStringLiteral("{\"USUARIO\":\"ADMIN\" , \"SENHA\":\"0A1B\"}"));
         QCOMPARE(CorpoGravaNovaSenha(QStringLiteral("1"), QStringLiteral("AA"), QStringLiteral("BB")),
-                 QStringLiteral("{\"USUARIO\":\"1\", \"ATUAL\":\"AA\", \"NOVA\":\"BB\", \"ROTINA\":\"FuncTAB_Usuari.GravaNovaSenha\"}"));
+                 QStringLiteral("{\"USUARIO\":\"1\", \"ATUAL\":\"AA\", \"NOVA\":\"BB\", "
+                                "\"ROTINA\":\"FuncTAB_Usuari.GravaNovaSenha\"}"));
         QCOMPARE(EscapaJson(QStringLiteral("linha\nnova\ttab")), QStringLiteral("linha\\nnova\\ttab"));
         QCOMPARE(CodificaUrl(QStringLiteral("Main - FormShow 1")), QStringLiteral("Main%20-%20FormShow%201"));
-        QCOMPARE(CodificaUrl(QStringLiteral("FormT06_ARECEB_Relat1")), QStringLiteral("FormT06_ARECEB_Relat1"));
+        QCOMPARE(CodificaUrl(QStringLiteral("FormT06_ARECEB_Relat1")),
+                 QStringLiteral("FormT06_ARECEB_Relat1"));
     }
 
     // Method, target, headers and body of every operation, as they leave the client.
@@ -126,10 +142,12 @@ private slots:
 
         QTest::newRow("ConsultaDados")
             << std::function<void()>([this] {
-                   ConsultaDados(*tabela, 4, QStringLiteral("SIL\"VA"), true, QStringLiteral("FormT04_CLIENT_Exclui"));
+                   ConsultaDados(*tabela, 4, QStringLiteral("SIL\"VA"), true,
+                                 QStringLiteral("FormT04_CLIENT_Exclui"));
                })
             << QByteArray("GET") << QByteArray("/?FLAG=4") << true << true
-            << QStringLiteral("{\"FILTRO\":\"SIL\\\"VA\" , \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\", \"DATA1\":\"%1\", \"DATA2\":\"%1\"}")
+            << QStringLiteral("{\"FILTRO\":\"SIL\\\"VA\" , \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 , "
+                              "\"ROTINA\":\"FormT04_CLIENT_Exclui\", \"DATA1\":\"%1\", \"DATA2\":\"%1\"}")
                    .arg(hoje());
         QTest::newRow("ConsultaParametros")
             << std::function<void()>([this] {
@@ -144,34 +162,35 @@ private slots:
                    ConsultaParametros(p);
                })
             << QByteArray("GET") << QByteArray("/?FLAG=6") << true << true
-            << QStringLiteral("{\"FILTRO\":\"X\" , \"FILIAL\":\"1\", \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 , \"ROTINA\":\"\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"31/01/2024\"}");
-        QTest::newRow("ConsultaRelatorio")
-            << std::function<void()>([this] {
-                   ConsultaRelatorio(*tabela, QStringLiteral("{\"FILIAL\":\"1\", \"TODAS\":True}"),
-                                     QStringLiteral("FormT06_ARECEB_Relat1"));
-               })
-            << QByteArray("GET") << QByteArray("/relatorio?FLAG=FormT06_ARECEB_Relat1") << true << true
-            << QStringLiteral("{\"FILIAL\":\"1\", \"TODAS\":true}");
-        QTest::newRow("GravaDados")
-            << std::function<void()>([this] { GravaDados(*tabela, 4, QStringLiteral("Main - FormShow 1"), true); })
-            << QByteArray("POST") << QByteArray("/?FLAG=4&ROTINA=Main%20-%20FormShow%201&NUMUSUARIO=7")
-            << false << true << QString();
-        QTest::newRow("AtualizaDados")
-            << std::function<void()>([this] { AtualizaDados(*tabela, 56, QStringLiteral("FormT06_ARECEB_Quita2"), false); })
-            << QByteArray("PUT") << QByteArray("/?FLAG=56&ROTINA=FormT06_ARECEB_Quita2&NUMUSUARIO=7")
-            << false << true << QString();
+            << QStringLiteral("{\"FILTRO\":\"X\" , \"FILIAL\":\"1\", \"INCLUIDESAT\":true , \"NUMUSUARIO\":7 "
+                              ", \"ROTINA\":\"\", \"DATA1\":\"01/01/2024\", \"DATA2\":\"31/01/2024\"}");
+        QTest::newRow("ConsultaRelatorio") << std::function<void()>([this] {
+            ConsultaRelatorio(*tabela, QStringLiteral("{\"FILIAL\":\"1\", \"TODAS\":True}"),
+                              QStringLiteral("FormT06_ARECEB_Relat1"));
+        }) << QByteArray("GET") << QByteArray("/relatorio?FLAG=FormT06_ARECEB_Relat1")
+                                           << true << true
+                                           << QStringLiteral("{\"FILIAL\":\"1\", \"TODAS\":true}");
+        QTest::newRow("GravaDados") << std::function<void()>([this] {
+            GravaDados(*tabela, 4, QStringLiteral("Main - FormShow 1"), true);
+        }) << QByteArray("POST") << QByteArray("/?FLAG=4&ROTINA=Main%20-%20FormShow%201&NUMUSUARIO=7")
+                                    << false << true << QString();
+        QTest::newRow("AtualizaDados") << std::function<void()>([this] {
+            AtualizaDados(*tabela, 56, QStringLiteral("FormT06_ARECEB_Quita2"), false);
+        }) << QByteArray("PUT") << QByteArray("/?FLAG=56&ROTINA=FormT06_ARECEB_Quita2&NUMUSUARIO=7")
+                                       << false << true << QString();
         QTest::newRow("ExcluiDados")
             << std::function<void()>([] { ExcluiDados(15, 4, QStringLiteral("FormT04_CLIENT_Exclui")); })
             << QByteArray("DELETE") << QByteArray("/?FLAG=4") << false << true
-            << QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}");
-        QTest::newRow("ValidaLogin")
-            << std::function<void()>([] { ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("SEGREDO")); })
-            << QByteArray("GET") << QByteArray("/login") << false << false << QString();
-        QTest::newRow("GravaNovaSenha")
-            << std::function<void()>([] {
-                   GravaNovaSenha(QStringLiteral("7"), QStringLiteral("VELHA"), QStringLiteral("NOVA"));
-               })
-            << QByteArray("GET") << QByteArray("/alterasenha") << false << true << QString();
+            << QStringLiteral(
+                   "{\"FILTRO\":\"15\" , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}");
+        QTest::newRow("ValidaLogin") << std::function<void()>([] {
+            ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("SEGREDO"));
+        }) << QByteArray("GET") << QByteArray("/login")
+                                     << false << false << QString();
+        QTest::newRow("GravaNovaSenha") << std::function<void()>([] {
+            GravaNovaSenha(QStringLiteral("7"), QStringLiteral("VELHA"), QStringLiteral("NOVA"));
+        }) << QByteArray("GET") << QByteArray("/alterasenha")
+                                        << false << true << QString();
     }
 
     void requisicoes()
@@ -189,9 +208,9 @@ private slots:
         QCOMPARE(r.req.cabecalhos.value("accept"), QByteArray("application/json"));
         QCOMPARE(r.req.cabecalhos.value("content-type"), QByteArray("application/json"));
         QCOMPARE(r.req.cabecalhos.value("accept-encoding"), gzip ? QByteArray("gzip") : QByteArray());
-        QCOMPARE(r.req.cabecalhos.value("authorization"), autorizacao ? QByteArray("Bearer tok.en") : QByteArray());
-        if (!corpo.isEmpty())
-            QCOMPARE(QString::fromUtf8(r.req.corpo), corpo);
+        QCOMPARE(r.req.cabecalhos.value("authorization"),
+                 autorizacao ? QByteArray("Bearer tok.en") : QByteArray());
+        if (!corpo.isEmpty()) QCOMPARE(QString::fromUtf8(r.req.corpo), corpo);
     }
 
     // Writes send a document of the table: one row, or every row.
@@ -203,7 +222,8 @@ private slots:
         tabela = tabelaDeUmaLinha(this);
         tabela->first();
         tabela->next(); // second row current
-        Resultado r = executa(200, "5", [this] { QCOMPARE(GravaDados(*tabela, 4, QStringLiteral("F"), true), 5); });
+        Resultado r =
+            executa(200, "5", [this] { QCOMPARE(GravaDados(*tabela, 4, QStringLiteral("F"), true), 5); });
         MemTable lido;
         JSONParaTabelaUtf8(lido, r.req.corpo);
         QCOMPARE(lido.recordCount(), 1);
@@ -226,7 +246,9 @@ private slots:
         QCOMPARE(dm->vJWT, QStringLiteral("novo"));
         dm->vJWT = QStringLiteral("tok.en");
 
-        r = executa(200, "", [] { GravaNovaSenha(QStringLiteral("7"), QStringLiteral("VELHA"), QStringLiteral("NOVA")); });
+        r = executa(200, "", [] {
+            GravaNovaSenha(QStringLiteral("7"), QStringLiteral("VELHA"), QStringLiteral("NOVA"));
+        });
         const QJsonObject s = QJsonDocument::fromJson(r.req.corpo).object();
         QCOMPARE(s.value("USUARIO").toString(), QStringLiteral("7"));
         QCOMPARE(CodificaSenha(QStringLiteral("D"), s.value("ATUAL").toString()), QStringLiteral("VELHA"));
@@ -241,9 +263,8 @@ private slots:
         QTest::addColumn<QByteArray>("corpo");
         QTest::addColumn<QString>("erro");
 
-        auto consulta = std::function<void()>([this] {
-            ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("FormT04_CLIENT_Exclui"));
-        });
+        auto consulta = std::function<void()>(
+            [this] { ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("FormT04_CLIENT_Exclui")); });
         auto parametros = std::function<void()>([this] {
             TParametros p;
             p.vTabela = tabela;
@@ -253,32 +274,50 @@ private slots:
         auto relatorio = std::function<void()>([this] {
             ConsultaRelatorio(*tabela, QStringLiteral("{}"), QStringLiteral("FormT10_BANCOS_Fluxo1"));
         });
-        auto grava = std::function<void()>([this] { GravaDados(*tabela, 4, QStringLiteral("FormT04_CLIENT_Inclui"), true); });
-        auto atualiza = std::function<void()>([this] { AtualizaDados(*tabela, 7, QStringLiteral("FormT07_APAGAR_Quita2"), false); });
-        auto exclui = std::function<void()>([] { ExcluiDados(3, 4, QStringLiteral("FormT04_CLIENT_Exclui")); });
+        auto grava = std::function<void()>(
+            [this] { GravaDados(*tabela, 4, QStringLiteral("FormT04_CLIENT_Inclui"), true); });
+        auto atualiza = std::function<void()>(
+            [this] { AtualizaDados(*tabela, 7, QStringLiteral("FormT07_APAGAR_Quita2"), false); });
+        auto exclui =
+            std::function<void()>([] { ExcluiDados(3, 4, QStringLiteral("FormT04_CLIENT_Exclui")); });
         auto login = std::function<void()>([] { ValidaLogin(QStringLiteral("A"), QStringLiteral("B")); });
-        auto senha = std::function<void()>([] { GravaNovaSenha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")); });
+        auto senha = std::function<void()>(
+            [] { GravaNovaSenha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")); });
 
         QTest::newRow("consulta 500") << consulta << 500 << QByteArray("Falha interna")
-                                      << QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\rFalha interna - FormT04_CLIENT_Exclui");
-        QTest::newRow("parametros 400") << parametros << 400 << QByteArray("Filtro")
-                                        << QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\rFiltro - ");
-        QTest::newRow("relatorio 404") << relatorio << 404 << QByteArray("Não há")
-                                       << QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\rNão há - FormT10_BANCOS_Fluxo1");
-        QTest::newRow("grava 201") << grava << 201 << QByteArray("7")
-                                   << QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r7  -  FormT04_CLIENT_Inclui");
-        QTest::newRow("grava 500") << grava << 500 << QByteArray("Duplicado")
-                                   << QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\rDuplicado  -  FormT04_CLIENT_Inclui");
+                                      << QStringLiteral("Ocorreu um erro na consulta dos dados no "
+                                                        "servidor\rFalha interna - FormT04_CLIENT_Exclui");
+        QTest::newRow("parametros 400")
+            << parametros << 400 << QByteArray("Filtro")
+            << QStringLiteral("Ocorreu um erro na consulta dos dados no servidor\rFiltro - ");
+        QTest::newRow("relatorio 404")
+            << relatorio << 404 << QByteArray("Não há")
+            << QStringLiteral(
+                   "Ocorreu um erro na consulta dos dados no servidor\rNão há - FormT10_BANCOS_Fluxo1");
+        QTest::newRow("grava 201")
+            << grava << 201 << QByteArray("7")
+            << QStringLiteral(
+                   "Ocorreu um erro na gravação dos dados no servidor\r7  -  FormT04_CLIENT_Inclui");
+        QTest::newRow("grava 500")
+            << grava << 500 << QByteArray("Duplicado")
+            << QStringLiteral(
+                   "Ocorreu um erro na gravação dos dados no servidor\rDuplicado  -  FormT04_CLIENT_Inclui");
         QTest::newRow("atualiza 201") << atualiza << 201 << QByteArray() << QString();
-        QTest::newRow("atualiza 409") << atualiza << 409 << QByteArray("Em uso")
-                                      << QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\rEm uso  -  FormT07_APAGAR_Quita2");
+        QTest::newRow("atualiza 409")
+            << atualiza << 409 << QByteArray("Em uso")
+            << QStringLiteral(
+                   "Ocorreu um erro na gravação dos dados no servidor\rEm uso  -  FormT07_APAGAR_Quita2");
         QTest::newRow("exclui 201") << exclui << 201 << QByteArray() << QString();
-        QTest::newRow("exclui 409") << exclui << 409 << QByteArray("Em uso")
-                                    << QStringLiteral("Ocorreu um erro na exclusão dos dados no servidor\rEm uso  -  FormT04_CLIENT_Exclui");
-        QTest::newRow("login 403") << login << 403 << QByteArray("{}") << QStringLiteral("Usuário ou senha inválida.");
+        QTest::newRow("exclui 409")
+            << exclui << 409 << QByteArray("Em uso")
+            << QStringLiteral(
+                   "Ocorreu um erro na exclusão dos dados no servidor\rEm uso  -  FormT04_CLIENT_Exclui");
+        QTest::newRow("login 403") << login << 403 << QByteArray("{}")
+                                   << QStringLiteral("Usuário ou senha inválida.");
         QTest::newRow("login 200 sem JWT") << login << 200 << QByteArray("{\"NUMUSUARIO\":1}")
                                            << QStringLiteral("Usuário ou senha inválida.");
-        QTest::newRow("login 200 lixo") << login << 200 << QByteArray("<html>") << QStringLiteral("Usuário ou senha inválida.");
+        QTest::newRow("login 200 lixo")
+            << login << 200 << QByteArray("<html>") << QStringLiteral("Usuário ou senha inválida.");
         QTest::newRow("senha 400") << senha << 400 << QByteArray("x")
                                    << QStringLiteral("A senha atual não é válida. Informe a senha correta");
         QTest::newRow("senha 201") << senha << 201 << QByteArray() << QString();
@@ -351,7 +390,8 @@ private slots:
             ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("F"));
             QFAIL("sem erro");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QLatin1String("connect"), Qt::CaseInsensitive), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("connect"), Qt::CaseInsensitive),
+                     qPrintable(e.message()));
         }
     }
 };

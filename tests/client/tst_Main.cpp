@@ -29,7 +29,8 @@ using namespace orv;
 using orv::teste::Mensagens;
 
 // A form of the kind registers provide: closes itself with BotaoFechar.
-class TFormTesteAba : public QWidget {
+class TFormTesteAba : public QWidget
+{
 public:
     explicit TFormTesteAba(QWidget* parent) : QWidget(parent)
     {
@@ -45,7 +46,8 @@ public:
 };
 ORV_REGISTRA_FORMULARIO(TFormTesteAba);
 
-class TstMain : public QObject {
+class TstMain : public QObject
+{
     Q_OBJECT
     teste::SessaoTeste sessao;
     QTemporaryDir desktop;
@@ -62,8 +64,7 @@ class TstMain : public QObject {
             auto* e = static_cast<TFormT00_FILIAL_Escolh*>(d);
             chavePreSelecionada = e->frLookupNumFilial->keyValue();
             textoPreSelecionado = e->Frame_LookupFilial->frLookupFilial->displayText();
-            if (chave >= 0)
-                e->Frame_LookupFilial->frLookupFilial->setKeyValue(chave);
+            if (chave >= 0) e->Frame_LookupFilial->frLookupFilial->setKeyValue(chave);
             QTest::mouseClick(e->BotaoOK, Qt::LeftButton);
         });
     }
@@ -74,10 +75,10 @@ private slots:
         QVERIFY2(sessao.inicia(true), qPrintable(sessao.erro));
         numOperador = teste::criaUsuario(QStringLiteral("OPERADOR"), QStringLiteral("SENHA1"));
         QVERIFY(numOperador > 1);
-        QVERIFY(teste::defineAcessos(numOperador, {QStringLiteral("Inclusão de Clientes"),
-                                                   QStringLiteral("Consulta  Fornecedores"),
-                                                   QStringLiteral("Consulta Contas Pagar"), // one word short: no action
-                                                   QStringLiteral("Dashboard Financeiro")}));
+        QVERIFY(teste::defineAcessos(
+            numOperador, {QStringLiteral("Inclusão de Clientes"), QStringLiteral("Consulta  Fornecedores"),
+                          QStringLiteral("Consulta Contas Pagar"), // one word short: no action
+                          QStringLiteral("Dashboard Financeiro")}));
         QVERIFY(teste::gravaConfiguracao(QStringLiteral("T03_CriarAtalho"), true));
         filial2 = sessao.servidor.adicionaFilial(QStringLiteral("FILIAL DOIS"));
         QVERIFY(filial2 > 1);
@@ -145,14 +146,15 @@ private slots:
     {
         QStringList desabilitadas;
         for (QAction* a : TodasAcoes())
-            if (!a->isEnabled())
-                desabilitadas << a->objectName();
+            if (!a->isEnabled()) desabilitadas << a->objectName();
         desabilitadas.sort();
-        QCOMPARE(desabilitadas, (QStringList{QStringLiteral("CAD_Clientes_Inc"), QStringLiteral("CAD_Fornec_Con"),
-                                             QStringLiteral("FER_Dashboard")}));
+        QCOMPARE(desabilitadas,
+                 (QStringList{QStringLiteral("CAD_Clientes_Inc"), QStringLiteral("CAD_Fornec_Con"),
+                              QStringLiteral("FER_Dashboard")}));
         QCOMPARE(TodasAcoes().size(), 104);
         QCOMPARE(Acao(QStringLiteral("CAD_Fornec_Con"))->text(), QStringLiteral("Consulta  Fornecedores"));
-        QCOMPARE(Acao(QStringLiteral("FIN_ContaReceber_Exc"))->text(), QStringLiteral("Exclusão  de Contas a Receber"));
+        QCOMPARE(Acao(QStringLiteral("FIN_ContaReceber_Exc"))->text(),
+                 QStringLiteral("Exclusão  de Contas a Receber"));
         QCOMPARE(Acao(QStringLiteral("REL3_RelacaoFormas"))->property("Category").toString(),
                  QStringLiteral("03 Relatórios Gerais"));
         QCOMPARE(Acao(QStringLiteral("CAD_Clientes_Con"))->property("Tag").toInt(), 1);
@@ -255,12 +257,12 @@ private slots:
     void usuariosSemAdministrador()
     {
         Mensagens::limpa();
-        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"), [](QDialog* d) {
-            static_cast<TFormT01_USUARI_Login2*>(d)->BotaoFechar->click();
-        });
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"),
+                           [](QDialog* d) { static_cast<TFormT01_USUARI_Login2*>(d)->BotaoFechar->click(); });
         janela->UsuariosClick();
         QCOMPARE(Mensagens::textos(),
-                 QStringList{QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema.")});
+                 QStringList{QStringLiteral(
+                     "Somente o usuário administrador pode acessar a configuração do sistema.")});
     }
 
     void segundaInstancia()

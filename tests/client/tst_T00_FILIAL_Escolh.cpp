@@ -26,7 +26,8 @@ QList<int> chaves(MemTable& t)
 }
 } // namespace
 
-class TstEscolhaFilial : public QObject {
+class TstEscolhaFilial : public QObject
+{
     Q_OBJECT
     teste::SessaoTeste sessao;
     int f2 = 0, f3 = 0;
@@ -190,8 +191,9 @@ private slots:
         f.show();
         for (int i = 0; i < 2; ++i)
             QTest::mouseClick(f.BotaoOK, Qt::LeftButton);
-        QCOMPARE(Mensagens::textos(), (QStringList{QStringLiteral("É necessário escolher uma filial/empresa."),
-                                                   QStringLiteral("É necessário escolher uma filial/empresa.")}));
+        QCOMPARE(Mensagens::textos(),
+                 (QStringList{QStringLiteral("É necessário escolher uma filial/empresa."),
+                              QStringLiteral("É necessário escolher uma filial/empresa.")}));
         QVERIFY(f.isVisible());
         QCOMPARE(f.focusWidget(), f.frLookupNumFilial);
     }

@@ -9,17 +9,18 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace orv;
 using orv::teste::Mensagens;
 
-class TstLogin : public QObject {
+class TstLogin : public QObject
+{
     Q_OBJECT
     teste::SessaoTeste sessao;
     int numOperador = 0;
@@ -54,9 +55,18 @@ private slots:
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("sem nome") << "" << "ADMIN" << "O nome do usuário precisa ser informado." << "frNome";
-        QTest::newRow("nome em branco") << "   " << "ADMIN" << "O nome do usuário precisa ser informado." << "frNome";
-        QTest::newRow("sem senha") << "ADMIN" << "" << "A senha do usuário precisa ser informada." << "frSenha";
+        QTest::newRow("sem nome") << ""
+                                  << "ADMIN"
+                                  << "O nome do usuário precisa ser informado."
+                                  << "frNome";
+        QTest::newRow("nome em branco") << "   "
+                                        << "ADMIN"
+                                        << "O nome do usuário precisa ser informado."
+                                        << "frNome";
+        QTest::newRow("sem senha") << "ADMIN"
+                                   << ""
+                                   << "A senha do usuário precisa ser informada."
+                                   << "frSenha";
     }
     void camposVazios()
     {
@@ -98,7 +108,8 @@ private slots:
             preenche(d, QStringLiteral("admin"), QStringLiteral("errada"));
             QCOMPARE(d.frNome->text(), QStringLiteral("ADMIN"));
             QTest::mouseClick(d.PngSpeedButton1, Qt::LeftButton);
-            QCOMPARE(Mensagens::ultima(), QStringLiteral("Usuário ou senha inválida.\rTentativa %1 de 3").arg(i));
+            QCOMPARE(Mensagens::ultima(),
+                     QStringLiteral("Usuário ou senha inválida.\rTentativa %1 de 3").arg(i));
             QCOMPARE(d.focusWidget(), d.frNome);
         }
         preenche(d, QStringLiteral("admin"), QStringLiteral("admin"));
@@ -135,16 +146,16 @@ private slots:
         preenche(d, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
         QTest::mouseClick(d.PngSpeedButton1, Qt::LeftButton);
         QCOMPARE(d.vTentativa, 1);
-        QVERIFY2(Mensagens::ultima().endsWith(QLatin1String("\rTentativa 1 de 3")), qPrintable(Mensagens::ultima()));
+        QVERIFY2(Mensagens::ultima().endsWith(QLatin1String("\rTentativa 1 de 3")),
+                 qPrintable(Mensagens::ultima()));
         QVERIFY(Mensagens::ultima().contains(QLatin1String("connect"), Qt::CaseInsensitive));
     }
 
     // ExibeLogin: closing the dialog without signing in ends the program.
     void exibeLoginCancelado()
     {
-        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [](QDialog* d) {
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"),
+                           [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         ExibeLogin();
         QVERIFY(!sessao.dm->vLogin);
         QVERIFY(sessao.dm->vUsuario.isEmpty());
@@ -196,7 +207,8 @@ private slots:
         bool aberta = false;
         teste::quandoAbrir(QStringLiteral("FormClient_Config"), [&aberta, this](QDialog* d) {
             auto* c = static_cast<TFormClient_Config*>(d);
-            aberta = c->frHost->text().isEmpty() && c->frPorta->value() == qMin(sessao.servidor.porta(), 9000);
+            aberta =
+                c->frHost->text().isEmpty() && c->frPorta->value() == qMin(sessao.servidor.porta(), 9000);
             QCOMPARE(c->frPorta->maximum(), 9000);
             QTest::keyClicks(c->frHost, QStringLiteral("localhost"));
             c->BotaoOK->click();
@@ -215,12 +227,18 @@ private slots:
         QTest::addColumn<QString>("usuario");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("sem nome") << "" << "ADMIN"
+        QTest::newRow("sem nome") << ""
+                                  << "ADMIN"
                                   << "É necessário informar os dados de acesso do administrador do sistema.";
-        QTest::newRow("sem senha") << "ADMIN" << "" << "É necessário informar a senha de acesso.";
-        QTest::newRow("não administrador") << "OPERADOR" << "SENHA1"
+        QTest::newRow("sem senha") << "ADMIN"
+                                   << ""
+                                   << "É necessário informar a senha de acesso.";
+        QTest::newRow("não administrador") << "OPERADOR"
+                                           << "SENHA1"
                                            << "Essas informações não são as do administrador do sistema.";
-        QTest::newRow("senha errada") << "ADMIN" << "ERRADA" << "Usuário ou senha inválida.";
+        QTest::newRow("senha errada") << "ADMIN"
+                                      << "ERRADA"
+                                      << "Usuário ou senha inválida.";
     }
     void verificacaoAdministrador()
     {
@@ -236,8 +254,9 @@ private slots:
             QTest::mouseClick(d.BotaoOK, Qt::LeftButton);
             QCOMPARE(d.vTentativa, i);
         }
-        QCOMPARE(Mensagens::textos(), (QStringList{mensagem, mensagem, mensagem,
-                                                   QStringLiteral("Terceira tentativa inválida. Acesso negado.")}));
+        QCOMPARE(Mensagens::textos(),
+                 (QStringList{mensagem, mensagem, mensagem,
+                              QStringLiteral("Terceira tentativa inválida. Acesso negado.")}));
         QVERIFY(!d.vPodeProsseguir);
         QVERIFY(!d.isVisible());
         // Another user's valid credentials do not replace the session's token.

@@ -24,22 +24,18 @@ CapturaHttp::CapturaHttp(int status, QByteArray corpo) : status_(status), corpo_
     porta_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0)
-            return;
+        if (::poll(&p, 1, 10000) <= 0) return;
         const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0)
-            return;
+        if (c < 0) return;
         QByteArray dados;
         char buf[65536];
         qsizetype fimCabecalho = -1;
         qsizetype tamanho = 0;
         for (;;) {
             pollfd pc{c, POLLIN, 0};
-            if (::poll(&pc, 1, 10000) <= 0)
-                break;
+            if (::poll(&pc, 1, 10000) <= 0) break;
             const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             dados.append(buf, n);
             if (fimCabecalho < 0) {
                 fimCabecalho = dados.indexOf("\r\n\r\n");
@@ -57,14 +53,13 @@ CapturaHttp::CapturaHttp(int status, QByteArray corpo) : status_(status), corpo_
                     tamanho = req_.cabecalhos.value("content-length").toLongLong();
                 }
             }
-            if (fimCabecalho >= 0 && dados.size() >= fimCabecalho + 4 + tamanho)
-                break;
+            if (fimCabecalho >= 0 && dados.size() >= fimCabecalho + 4 + tamanho) break;
         }
-        if (fimCabecalho >= 0)
-            req_.corpo = dados.mid(fimCabecalho + 4, tamanho);
-        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(status_) +
-                                    " X\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                                    QByteArray::number(corpo_.size()) + "\r\n\r\n" + corpo_;
+        if (fimCabecalho >= 0) req_.corpo = dados.mid(fimCabecalho + 4, tamanho);
+        const QByteArray resposta =
+            "HTTP/1.1 " + QByteArray::number(status_) +
+            " X\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+            QByteArray::number(corpo_.size()) + "\r\n\r\n" + corpo_;
         ::send(c, resposta.constData(), size_t(resposta.size()), MSG_NOSIGNAL);
         ::close(c);
     });
@@ -72,16 +67,13 @@ CapturaHttp::CapturaHttp(int status, QByteArray corpo) : status_(status), corpo_
 
 CapturaHttp::~CapturaHttp()
 {
-    if (thread_.joinable())
-        thread_.join();
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
 }
 
 RequisicaoCapturada CapturaHttp::requisicao()
 {
-    if (thread_.joinable())
-        thread_.join();
+    if (thread_.joinable()) thread_.join();
     return req_;
 }
 

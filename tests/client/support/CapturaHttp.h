@@ -9,14 +9,16 @@
 
 namespace orv::teste {
 
-struct RequisicaoCapturada {
+struct RequisicaoCapturada
+{
     QByteArray metodo;
-    QByteArray alvo;                   // path and query as sent ("/?FLAG=4")
+    QByteArray alvo;                          // path and query as sent ("/?FLAG=4")
     QHash<QByteArray, QByteArray> cabecalhos; // names in lower case
     QByteArray corpo;
 };
 
-class CapturaHttp {
+class CapturaHttp
+{
 public:
     // Starts listening; the next connection gets 'status' with 'corpo'.
     CapturaHttp(int status, QByteArray corpo);

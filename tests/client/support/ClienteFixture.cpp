@@ -1,27 +1,30 @@
 #include "ClienteFixture.h"
 
+#include "CodificaSenha.h"
 #include "app/T01_USUARI.Login1.h"
+#include "dataset/MemTable.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
-#include "CodificaSenha.h"
-#include "dataset/MemTable.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QPointer>
-#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace orv::teste {
 
 // ---- server --------------------------------------------------------------------------------
 
-ServidorTeste::~ServidorTeste() { para(); }
+ServidorTeste::~ServidorTeste()
+{
+    para();
+}
 
 QString ServidorTeste::executavel()
 {
@@ -35,16 +38,14 @@ QString ServidorTeste::executavel()
 int ServidorTeste::portaLivre()
 {
     QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
+    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
     return s.serverPort();
 }
 
 bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
 {
     auto falha = [&](const QString& texto) {
-        if (erro)
-            *erro = texto + QStringLiteral("\n") + saida();
+        if (erro) *erro = texto + QStringLiteral("\n") + saida();
         para();
         return false;
     };
@@ -52,8 +53,7 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
     if (!QFile::exists(executavel()))
         return falha(QStringLiteral("ServerOrvalis não encontrado em ") + executavel());
     dir_ = std::make_unique<QTemporaryDir>();
-    if (!dir_->isValid())
-        return falha(QStringLiteral("pasta temporária"));
+    if (!dir_->isValid()) return falha(QStringLiteral("pasta temporária"));
     banco_ = dir_->filePath(QStringLiteral("orvalis.db"));
     // Its own settings file, so a Config2.ini beside the executable does not leak in.
     const QString ini = dir_->filePath(QStringLiteral("ServerOrvalis.ini"));
@@ -69,19 +69,18 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
         proc_ = std::make_unique<QProcess>();
         proc_->setProcessChannelMode(QProcess::MergedChannels);
         proc_->setWorkingDirectory(dir_->path());
-        QStringList args{QStringLiteral("--config"), ini, QStringLiteral("--port"),
-                         QString::number(porta_), QStringLiteral("--database"), banco_};
+        QStringList args{QStringLiteral("--config"),   ini,
+                         QStringLiteral("--port"),     QString::number(porta_),
+                         QStringLiteral("--database"), banco_};
         args += argumentosExtras;
         proc_->start(executavel(), args);
-        if (!proc_->waitForStarted(5000))
-            return falha(QStringLiteral("o servidor não iniciou"));
+        if (!proc_->waitForStarted(5000)) return falha(QStringLiteral("o servidor não iniciou"));
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 15000 && proc_->state() == QProcess::Running) {
             QTcpSocket s;
             s.connectToHost(host(), quint16(porta_));
-            if (s.waitForConnected(200))
-                return true;
+            if (s.waitForConnected(200)) return true;
             proc_->waitForFinished(50);
         }
         if (proc_->state() == QProcess::Running)
@@ -96,8 +95,7 @@ int ServidorTeste::adicionaFilial(const QString& nome)
     QProcess p;
     p.start(executavel(), {QStringLiteral("--config"), ini_, QStringLiteral("--database"), banco_,
                            QStringLiteral("--add-branch"), nome});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return 0;
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) return 0;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
 }
 
@@ -112,7 +110,10 @@ void ServidorTeste::para()
     }
 }
 
-bool ServidorTeste::ativo() const { return proc_ && proc_->state() == QProcess::Running; }
+bool ServidorTeste::ativo() const
+{
+    return proc_ && proc_->state() == QProcess::Running;
+}
 
 QString ServidorTeste::saida() const
 {
@@ -122,7 +123,8 @@ QString ServidorTeste::saida() const
 // ---- messages ------------------------------------------------------------------------------
 
 namespace {
-struct EstadoMensagens {
+struct EstadoMensagens
+{
     QList<MensagemExibida> exibidas;
     QList<int> respostas;
     std::function<void(const MensagemExibida&)> aoExibir;
@@ -140,10 +142,8 @@ void Mensagens::instala()
     TDM::setRespostaAutomatica([](const MensagemExibida& m) {
         auto& e = estado();
         e.exibidas.append(m);
-        if (e.aoExibir)
-            e.aoExibir(m);
-        if (!e.respostas.isEmpty())
-            return e.respostas.takeFirst();
+        if (e.aoExibir) e.aoExibir(m);
+        if (!e.respostas.isEmpty()) return e.respostas.takeFirst();
         const QString b = m.botoes.toUpper();
         return b.isEmpty() || b == QLatin1String("OK") ? mrOk : mrYes;
     });
@@ -159,7 +159,10 @@ void Mensagens::limpa()
     e.encerrado = false;
 }
 
-const QList<MensagemExibida>& Mensagens::exibidas() { return estado().exibidas; }
+const QList<MensagemExibida>& Mensagens::exibidas()
+{
+    return estado().exibidas;
+}
 
 QStringList Mensagens::textos()
 {
@@ -174,16 +177,25 @@ QString Mensagens::ultima()
     return estado().exibidas.isEmpty() ? QString() : estado().exibidas.last().texto;
 }
 
-void Mensagens::responde(int resultado) { estado().respostas.append(resultado); }
+void Mensagens::responde(int resultado)
+{
+    estado().respostas.append(resultado);
+}
 
 void Mensagens::aoExibir(std::function<void(const MensagemExibida&)> f)
 {
     estado().aoExibir = std::move(f);
 }
 
-bool Mensagens::processoEncerrado() { return estado().encerrado; }
+bool Mensagens::processoEncerrado()
+{
+    return estado().encerrado;
+}
 
-void Mensagens::setProcessoEncerrado(bool v) { estado().encerrado = v; }
+void Mensagens::setProcessoEncerrado(bool v)
+{
+    estado().encerrado = v;
+}
 
 // ---- dialogs ----------------------------------------------------------------------------------
 
@@ -262,8 +274,7 @@ bool gravaConfiguracao(const QString& campo, const QVariant& valor)
     try {
         MemTable t;
         ConsultaDados(t, 3, QString(), false, QStringLiteral("ClienteFixture"));
-        if (!t.active() || t.isEmpty())
-            return false;
+        if (!t.active() || t.isEmpty()) return false;
         t.edit();
         t.fieldByName(campo)->setValue(valor);
         t.post();
@@ -280,19 +291,20 @@ bool gravaConfiguracao(const QString& campo, const QVariant& valor)
 SessaoTeste::~SessaoTeste()
 {
     if (dm) {
-        if (DM == dm)
-            DM = nullptr;
+        if (DM == dm) DM = nullptr;
         delete dm;
         dm = nullptr;
     }
 }
 
-QString SessaoTeste::pastaConfig() const { return pasta_ ? pasta_->path() : QString(); }
+QString SessaoTeste::pastaConfig() const
+{
+    return pasta_ ? pasta_->path() : QString();
+}
 
 bool SessaoTeste::inicia(bool login, const QString& usuario, const QString& senha)
 {
-    if (!servidor.inicia(&erro))
-        return false;
+    if (!servidor.inicia(&erro)) return false;
     pasta_ = std::make_unique<QTemporaryDir>();
     dm = new TDM(pasta_->path());
     DM = dm;
@@ -301,8 +313,7 @@ bool SessaoTeste::inicia(bool login, const QString& usuario, const QString& senh
     dm->vDicaSenha = false;
     Mensagens::instala();
     setReLogin([] { ExibeLogin(); });
-    if (login)
-        return entra(usuario, senha);
+    if (login) return entra(usuario, senha);
     return true;
 }
 

@@ -37,7 +37,8 @@ class QDialog;
 
 namespace orv::teste {
 
-class ServidorTeste {
+class ServidorTeste
+{
 public:
     ServidorTeste() = default;
     ~ServidorTeste();
@@ -70,10 +71,11 @@ private:
 };
 
 // Records and answers the program's messages.
-class Mensagens {
+class Mensagens
+{
 public:
-    static void instala();  // installs the automatic answer in TDM (SessaoTeste does it)
-    static void limpa();    // forgets recorded messages and queued answers
+    static void instala(); // installs the automatic answer in TDM (SessaoTeste does it)
+    static void limpa();   // forgets recorded messages and queued answers
     static const QList<MensagemExibida>& exibidas();
     static QStringList textos();
     static QString ultima(); // text of the last message ("" when none)
@@ -96,7 +98,8 @@ bool defineAcessos(int numUsuario, const QStringList& captionsNegados);
 // Sets one field of the settings row (FLAG 3) on the server.
 bool gravaConfiguracao(const QString& campo, const QVariant& valor);
 
-class SessaoTeste {
+class SessaoTeste
+{
 public:
     SessaoTeste() = default;
     ~SessaoTeste();
