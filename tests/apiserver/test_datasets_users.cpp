@@ -12,11 +12,12 @@ using FT = orv::FieldType;
 
 namespace {
 
+// Names must not repeat across the suite's runs on one database: 16 of the id's digits.
 QString tag()
 {
     return QUuid::createUuid()
         .toString(QUuid::Id128)
-        .left(8)
+        .left(16)
         .toUpper()
         .replace(QRegularExpression("[0-9]"), "Q");
 }
