@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
-#include "app/Acoes.h"
+#include "core/Acoes.h"
 #include "app/Estilos.h"
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"

@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "app/Acoes.h"
-#include "app/FormRegistry.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "app/Icones.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"

@@ -1,6 +1,6 @@
 #pragma once
 // TFrameMenu: the side menu, the tab pages in which forms open, the loading progress and the
-// action list (app/Acoes.h) of the access rights.
+// action list (core/Acoes.h) of the access rights.
 #include <QFrame>
 #include <QHash>
 

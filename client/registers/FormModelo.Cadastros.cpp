@@ -1,7 +1,7 @@
 #include "registers/FormModelo.Cadastros.h"
 
-#include "app/Acoes.h"
-#include "app/FormRegistry.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "registers/FormModelo.Alteracao.h"
 #include "registers/FormModelo.Inclusoes.h"
 #include "server/DataModule.h"

@@ -1,6 +1,6 @@
 #include "registers/T00_FILIAL.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T00_FILIAL.Altera.h"
 #include "server/FuncTAB_HORSE.h"
 

@@ -1,6 +1,6 @@
 #include "registers/T04_CLIENT.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T04_CLIENT.Altera.h"
 #include "registers/T04_CLIENT.Inclui.h"
 

@@ -1,6 +1,6 @@
 #include "registers/T05_FORNEC.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T05_FORNEC.Altera.h"
 #include "registers/T05_FORNEC.Inclui.h"
 

@@ -1,6 +1,6 @@
 #include "registers/T08_GRUPOS.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T08_GRUPOS.Altera.h"
 #include "registers/T08_GRUPOS.Inclui.h"
 

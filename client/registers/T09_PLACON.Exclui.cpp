@@ -1,6 +1,6 @@
 #include "registers/T09_PLACON.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T09_PLACON.Altera.h"
 #include "registers/T09_PLACON.Inclui.h"
 

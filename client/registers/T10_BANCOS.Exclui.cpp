@@ -1,6 +1,6 @@
 #include "registers/T10_BANCOS.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T10_BANCOS.Altera.h"
 #include "registers/T10_BANCOS.Inclui.h"
 

@@ -1,6 +1,6 @@
 #include "registers/T11_CENCUS.Exclui.h"
 
-#include "app/FormRegistry.h"
+#include "core/FormRegistry.h"
 #include "registers/T11_CENCUS.Altera.h"
 #include "registers/T11_CENCUS.Inclui.h"
 

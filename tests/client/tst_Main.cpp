@@ -2,8 +2,8 @@
 // choice, tab pages, menu and closing.
 #include "support/ClienteFixture.h"
 
-#include "app/Acoes.h"
-#include "app/FormRegistry.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"

@@ -2,7 +2,7 @@
 // differs), against a real server.
 #include "registers_ajuda.h"
 
-#include "app/Acoes.h"
+#include "core/Acoes.h"
 #include "app/MainFrame.h"
 #include "registers/FormModal.Consultas1.h"
 #include "registers/Frame.LookupClient.h"

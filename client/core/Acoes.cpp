@@ -1,4 +1,4 @@
-#include "app/Acoes.h"
+#include "core/Acoes.h"
 
 #include "dataset/MemTable.h"
 
