@@ -285,6 +285,7 @@ QString br(const QDate& d)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows when the output goes to a file
     int entries = 1000000, clients = 100000, transfers = 200000, runs = 50;
     std::string backend = "sqlite";
     const QStringList args = app.arguments();

@@ -255,6 +255,14 @@ void TestServer::stop()
     process_->ended = true;
 }
 
+void TestServer::kill()
+{
+    if (!process_ || process_->pid <= 0 || process_->ended) return;
+    ::kill(process_->pid, SIGKILL);
+    waitFor(process_->pid, 10s);
+    process_->ended = true;
+}
+
 orv::server::Db& TestServer::db()
 {
     if (!db_) db_ = std::make_unique<orv::server::Database>(orv::server::DatabaseConfig::parse(database_));

@@ -77,6 +77,7 @@ public:
     QString output() const; // what the server printed so far
     bool running() const;
     void stop();
+    void kill(); // SIGKILL, as a power cut would: no shutdown of any kind
 
     // Direct database access for checks (a connection of the test's thread).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
