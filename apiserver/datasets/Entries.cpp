@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -294,14 +295,14 @@ void validateRecord(Db& db, const EntryKind& k, const Entry& e)
 }
 
 // The rules of the client's ValidaQuitacao.
-void validateSettlement(Db& db, const EntryKind& k, const Entry& e)
+void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo = true)
 {
     if (!e.quitacao.isValid()) throw RequestError("A data da quitação precisa ser informada.");
     if (e.quitacao < FirstDate) throw RequestError("A data da quitação não pode ser anterior a 01/01/2001.");
     if (e.emissao.isValid() && e.emissao > e.quitacao)
         throw RequestError("A data da quitacao não pode ser anterior à data de emissão.");
     if (!e.pago || *e.pago <= Money()) throw RequestError(k.paidZero);
-    checkBank(db, e.banco, e.filial);
+    if (bankToo) checkBank(db, e.banco, e.filial);
 }
 
 Money totalOf(const Entry& e)
@@ -610,40 +611,47 @@ qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
 // PUT: every marked row settled in full on its own date and bank, all or none.
 void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
 {
-    int marked = 0;
-    std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
-    db.transaction([&] {
-        requireRight(db, req.numUsuario, k.rightSettle);
-        if (!in.active()) return;
+    struct Marked
+    {
+        qint64 key;
+        QDate quitacao;
+        int banco, cheque;
+        bool chequeGiven;
+    };
+    std::vector<Marked> marked;
+    if (in.active()) {
         for (in.first(); !in.eof(); in.next()) {
             const QVariant sel = readBoolean(in, "qSelecao");
             if (!sel.isValid() || !sel.toBool()) continue;
-            ++marked;
-            const qint64 key = readKey(in, k.f("NumTitulo"));
-            const QString who = QString("Lançamento %1: ").arg(key);
+            const bool chequeGiven = k.cheque && has(in, k.f("Cheque"));
+            marked.push_back({readKey(in, k.f("NumTitulo")), dayOf(in, k.f("Quitacao")),
+                              idOf(in, k.f("NumBanco")),
+                              chequeGiven ? std::max(0, idOf(in, k.f("Cheque"))) : 0, chequeGiven});
+        }
+    }
+    // In key order, so two batches sharing entries lock them in the same order (no deadlock on
+    // PostgreSQL: the second waits, then finds the shared entry settled).
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const Marked& a, const Marked& b) { return a.key < b.key; });
+    std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
+    db.transaction([&] {
+        requireRight(db, req.numUsuario, k.rightSettle);
+        if (marked.empty())
+            throw RequestError("Não existem lançamentos selecionados para realizar a quitação múltipla.");
+        for (const Marked& row : marked) {
             try {
-                auto stored = load(db, k, key);
+                auto stored = load(db, k, row.key);
                 if (!stored) throw RequestError(NotFound, 404);
                 if (stored->quitacao.isValid()) throw RequestError(AlreadySettled, 409);
                 Entry e = *stored;
-                e.quitacao = dayOf(in, k.f("Quitacao"));
-                e.banco = idOf(in, k.f("NumBanco"));
-                if (k.cheque && has(in, k.f("Cheque"))) e.cheque = std::max(0, idOf(in, k.f("Cheque")));
+                e.quitacao = row.quitacao;
+                e.banco = row.banco;
+                if (row.chequeGiven) e.cheque = row.cheque;
                 e.juros = Money();
                 e.pago = e.valor;
                 const auto bank = std::make_pair(e.banco, e.filial);
-                if (banksChecked.count(bank)) {
-                    Entry noBank = e;
-                    noBank.banco = -1;
-                    try {
-                        validateSettlement(db, k, noBank);
-                    } catch (const RequestError& x) {
-                        if (x.message() != BankMissing) throw;
-                    }
-                } else {
-                    validateSettlement(db, k, e);
-                    banksChecked[bank] = true;
-                }
+                validateSettlement(db, k, e, !banksChecked.count(bank));
+                banksChecked[bank] = true;
                 Columns c = {
                     {k.f("Quitacao"), dateParam(e.quitacao)},
                     {k.f("Juros"), Money().toString()},
@@ -652,14 +660,12 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                     {k.f("NumBanco"), e.banco},
                 };
                 if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
-                if (!updateEntry(db, k, key, c, false))
-                    refuseChanged(db, k, key, AlreadySettled, ChangedMeanwhile);
+                if (!updateEntry(db, k, row.key, c, false))
+                    refuseChanged(db, k, row.key, AlreadySettled, ChangedMeanwhile);
             } catch (const RequestError& x) {
-                throw RequestError(who + x.message(), x.status());
+                throw RequestError(QString("Lançamento %1: ").arg(row.key) + x.message(), x.status());
             }
         }
-        if (marked == 0)
-            throw RequestError("Não existem lançamentos selecionados para realizar a quitação múltipla.");
     });
 }
 
