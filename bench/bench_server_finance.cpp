@@ -3,9 +3,13 @@
 // and 200,000 transfers, written straight into the database in bulk (multi-row inserts in one
 // transaction), then searched, inserted and settled through HTTP as the client does.
 // Options: --backend sqlite|pg --entries N --clients N --transfers N --runs N
+//          --database FILE|URL  (loaded when empty and kept, so a later run reuses it)
 #include "BenchData.h"
+#include "core/DataSets.h"
 #include "core/Db.h"
+#include "dataset/DataSetJson.h"
 #include "datasets/DataSetSupport.h"
+#include "http/Gzip.h"
 #include "support/DataSetRows.h"
 #include "support/LoadGenerator.h"
 #include "support/ServerFixture.h"
@@ -128,6 +132,25 @@ Data load(TestServer& s, int entries, int clients, int transfers)
     const auto t0 = Clock::now();
     // A big page cache for the load, so index pages are not spilled and read again all along.
     if (!pg) db.exec("PRAGMA cache_size = -500000");
+    // Indexes are built once after the load (sorting) instead of row by row.
+    QStringList indexes;
+    {
+        QSqlQuery q =
+            db.exec(pg ? "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND "
+                         "tablename IN ('t04_client', 't05_fornec', 't06_areceb', 't07_apagar', "
+                         "'t12_transf') AND indexname NOT LIKE '%pkey'"
+                       : "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                         "AND tbl_name IN ('T04_CLIENT', 'T05_FORNEC', 'T06_ARECEB', 'T07_APAGAR', "
+                         "'T12_TRANSF')");
+        QStringList names;
+        while (q.next()) {
+            names << q.value(0).toString();
+            indexes << q.value(1).toString();
+        }
+        q.finish();
+        for (const QString& n : names)
+            db.exec("DROP INDEX " + n);
+    }
     db.transaction([&] {
         for (int b = 2; b <= Branches; ++b)
             db.exec("INSERT INTO T00_FILIAL (T00_NumFilial, T00_Filial, T00_NomeBusca) VALUES (?, ?, ?)",
@@ -235,6 +258,10 @@ Data load(TestServer& s, int entries, int clients, int transfers)
             }
         }
     });
+    const auto ti = Clock::now();
+    for (const QString& sql : indexes)
+        db.exec(sql);
+    std::printf("  indexes built in %.1f s\n", ms(ti) / 1000);
     std::printf("loaded %d receivables, %d payables, %d clients, %d suppliers, %d transfers in %.1f s\n",
                 entries, entries / 2, clients, clients / 10, transfers, ms(t0) / 1000);
     if (pg) {
@@ -242,6 +269,30 @@ Data load(TestServer& s, int entries, int clients, int transfers)
         db.exec("ANALYZE"); // what autovacuum does soon after a bulk load
         std::printf("  ANALYZE %.1f s\n", ms(t1) / 1000);
     }
+    return d;
+}
+
+// The generator's lists, read back from a database loaded by an earlier run.
+Data readBack(TestServer& s)
+{
+    Data d;
+    d.clientsOf.resize(Branches + 1);
+    d.suppliersOf.resize(Branches + 1);
+    d.banksOf.resize(Branches + 1);
+    d.receita = 1;
+    d.despesa = 2;
+    d.cc = 1;
+    server::Db& db = s.db();
+    QSqlQuery q = db.exec("SELECT T04_NumCliente, T04_NumFilial, T04_Cliente FROM T04_CLIENT ORDER BY 1");
+    while (q.next()) {
+        const int b = q.value(1).toInt();
+        for (int f = 1; f <= Branches; ++f)
+            if (b == 0 || b == f) d.clientsOf[size_t(f)].push_back(q.value(0).toInt());
+        d.clientNames.push_back(q.value(2).toString());
+    }
+    q = db.exec("SELECT T10_NumBanco, T10_NumFilial FROM T10_BANCOS ORDER BY 1");
+    while (q.next())
+        d.banksOf[size_t(q.value(1).toInt())].push_back(q.value(0).toInt());
     return d;
 }
 
@@ -288,6 +339,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows when the output goes to a file
     int entries = 1000000, clients = 100000, transfers = 200000, runs = 50;
     std::string backend = "sqlite";
+    QString database;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -302,12 +354,27 @@ int main(int argc, char** argv)
             runs = next().toInt();
         else if (a == "--backend")
             backend = next().toStdString();
+        else if (a == "--database")
+            database = next();
     }
     ServerOptions o;
     o.backend = backend;
+    if (!database.isEmpty() && backend == "sqlite") {
+        // A file of an earlier run is used as it is; a new one is loaded and kept.
+        o.database = database;
+    } else if (!database.isEmpty()) {
+        o.database = database;
+    }
     TestServer server(o);
     std::printf("ServerOrvalis on %s, %s\n", backend.c_str(), server.baseUrl().toUtf8().constData());
-    const Data data = load(server, entries, clients, transfers);
+    const bool loaded = server.scalar("SELECT COUNT(*) FROM T06_ARECEB").toLongLong() > 0;
+    const Data data = loaded ? readBack(server) : load(server, entries, clients, transfers);
+    if (loaded) {
+        entries = server.scalar("SELECT MAX(T06_NumTitulo) FROM T06_ARECEB").toInt();
+        std::printf("using the %lld receivables, %lld payables, %lld clients and %lld transfers of %s\n",
+                    server.count("T06_ARECEB"), server.count("T07_APAGAR"), server.count("T04_CLIENT"),
+                    server.count("T12_TRANSF"), database.toUtf8().constData());
+    }
 
     ApiClient c(server.baseUrl());
     if (c.login("ADMIN", "ADMIN").status != 200) return 1;
@@ -341,6 +408,35 @@ int main(int argc, char** argv)
                     const QDate m = month(i * 5);
                     return c.queryParams(flag, "", branch(i), br(m), br(m.addMonths(1).addDays(-1)));
                 });
+    }
+    {
+        // Where the time of a settled-entries month goes, in this process on the same database.
+        server::DataSetRegistry registry;
+        server::registerDataSets(registry);
+        server::Request req;
+        req.flag = 56;
+        req.numUsuario = 1;
+        req.filial = "3";
+        req.data1 = month(20);
+        req.data2 = month(21).addDays(-1);
+        double qt = 1e9, jt = 1e9, zt = 1e9;
+        int rows = 0;
+        for (int i = 0; i < 5; ++i) {
+            MemTable t;
+            auto t0 = Clock::now();
+            registry.at(56).query(server.db(), req, t);
+            qt = std::min(qt, ms(t0));
+            rows = t.recordCount();
+            t0 = Clock::now();
+            const QByteArray doc = TabelaParaJSONUtf8(t, false);
+            jt = std::min(jt, ms(t0));
+            t0 = Clock::now();
+            server::gzipCompress(doc);
+            zt = std::min(zt, ms(t0));
+        }
+        std::printf("  FLAG 56 month in process (best of 5, %d rows): query %.1f ms, document %.1f ms, gzip "
+                    "%.1f ms\n",
+                    rows, qt, jt, zt);
     }
     measure("FLAG 12 search, one month (all branches)", runs, 20, [&](int i) {
         const QDate m = month(i * 3);

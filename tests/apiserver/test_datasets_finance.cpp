@@ -841,7 +841,14 @@ TEST_P(FinanceTest, DeniedActionsRefuseTheirOperations)
         EXPECT_EQ(r.text(), "Acesso negado: " + k.right);
     }
     // Nothing above was carried out.
-    EXPECT_EQ(search(6, "", D0, D0)->recordCount(), 1);
+    auto left = search(6, "", D0, D0);
+    QStringList rows;
+    for (left->first(); !left->eof(); left->next())
+        rows << QString("%1 %2 %3")
+                    .arg(left->fieldByName("T06_NumTitulo")->asInteger())
+                    .arg(left->fieldByName("T06_Valor")->asMoney().toString())
+                    .arg(left->fieldByName("T06_OrigParcial")->asInteger());
+    EXPECT_EQ(rows.size(), 1) << rows.join("; ").toStdString() << " (open entry " << open << ")";
     EXPECT_EQ(search(56, "", D0, D0)->recordCount(), 1);
     EXPECT_EQ(dbMoney("SELECT T06_Valor FROM T06_ARECEB WHERE T06_NumTitulo = ?", {open}), money("10"));
     // Another denial does not stand in the way.

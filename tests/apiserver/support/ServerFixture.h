@@ -58,6 +58,7 @@ struct ServerOptions
     std::string backend = "sqlite"; // "sqlite" or "pg"
     QStringList serverSettings;     // extra "Key=Value" lines of [SERVIDOR]
     QStringList extraArgs;          // extra command-line options
+    QString database; // an existing SQLite file or postgresql:// URL to use (kept at the end)
 };
 
 class TestServer
