@@ -593,6 +593,43 @@ int main(int argc, char** argv)
             MemTable t;
             reports.at("FormGRF_DESPES_Receit")(db, req, t);
         });
+        {
+            // A batch of 1,000 marked rows, settled in one transaction, three times.
+            std::vector<double> c, w;
+            for (int i = 0; i < 3; ++i) {
+                server::Request req;
+                req.flag = 6;
+                req.numUsuario = 1;
+                req.filial = QString::number(6 + i);
+                req.data1 = QDate(2024, 1, 1);
+                req.data2 = QDate(2027, 12, 31);
+                MemTable t;
+                reg.at(6).query(db, req, t);
+                int n = 0;
+                for (t.first(); !t.eof();) {
+                    if (t.fieldByName("T06_Emissao")->asDate() > today.addDays(30) || n >= 1000) {
+                        t.deleteRecord();
+                        continue;
+                    }
+                    t.edit();
+                    t.fieldByName("qSelecao")->setAsBoolean(true);
+                    t.fieldByName("T06_Quitacao")->setValue(today.addDays(30));
+                    t.fieldByName("T06_NumBanco")->setValue(data.banksOf[size_t(6 + i)][2]);
+                    t.post();
+                    t.next();
+                    ++n;
+                }
+                req.flag = 56;
+                const double c0 = cpu();
+                const auto w0 = Clock::now();
+                db.transaction([&] { reg.at(56).update(db, req, t); });
+                c.push_back(cpu() - c0);
+                w.push_back(ms(w0));
+            }
+            std::printf("  in process: %-62s CPU p50 %6.1f ms (wall p50 %6.1f ms)\n",
+                        "PUT FLAG 56 batch of 1,000 entries (one transaction)", percentile(c, 50),
+                        percentile(w, 50));
+        }
         run("FLAG 6 insert of 12 instalments (one transaction)", [&](int i) {
             server::Request req;
             req.flag = 6;
