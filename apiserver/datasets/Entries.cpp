@@ -654,6 +654,10 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
     // In key order, so two batches sharing entries lock them in the same order.
     std::stable_sort(marked.begin(), marked.end(),
                      [](const Marked& a, const Marked& b) { return a.key < b.key; });
+    // A row sent twice is settled once, with the first one's date and bank.
+    marked.erase(std::unique(marked.begin(), marked.end(),
+                             [](const Marked& a, const Marked& b) { return a.key == b.key; }),
+                 marked.end());
     constexpr qsizetype Chunk = 500;
     db.transaction([&] {
         requireRight(db, req.numUsuario, k.rightSettle);
