@@ -324,22 +324,6 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
 
 // ---- receipt ----------------------------------------------------------------------------------
 
-namespace {
-void Preenche(QWidget* form, const QString& nome, const QVariant& valor)
-{
-    QWidget* w = form->findChild<QWidget*>(nome);
-    if (!w) return;
-    if (auto* calc = qobject_cast<DBCalcEdit*>(w))
-        calc->setValue(valor.value<Money>());
-    else if (auto* data = qobject_cast<DBDateEdit*>(w))
-        data->setDate(valor.toDate());
-    else if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        le->setText(valor.toString());
-        emit le->textEdited(le->text()); // data-aware edits write what they show
-    }
-}
-} // namespace
-
 void ImprimeRecibo(QWidget* dono, const QString& classeRecibo, const QString& pergunta, const DadosRecibo& r)
 {
     if (DM->MyMessage(pergunta, QStringLiteral("YesNo"), dono, TipoMensagem::Confirmacao) != mrYes) return;
@@ -350,13 +334,13 @@ void ImprimeRecibo(QWidget* dono, const QString& classeRecibo, const QString& pe
         return;
     }
     QWidget* form = fabrica(dono ? dono->window() : nullptr);
-    Preenche(form, QStringLiteral("frData"), r.data);
-    Preenche(form, QStringLiteral("frReferente"), r.referente);
-    Preenche(form, QStringLiteral("frReferente1"), r.referente1);
-    Preenche(form, QStringLiteral("frValor"), QVariant::fromValue(r.valor));
-    Preenche(form, QStringLiteral("frNome"), r.nome);
-    if (!r.documento.trimmed().isEmpty())
-        Preenche(form, QStringLiteral("frObs1"), QStringLiteral("Documento ") + r.documento);
+    // The receipt form takes the entry through its properties (it fills the issuer itself).
+    form->setProperty("nome", r.nome);
+    form->setProperty("valor", QVariant::fromValue(r.valor));
+    form->setProperty("referente", r.referente);
+    form->setProperty("referente1", r.referente1);
+    form->setProperty("data", r.data);
+    form->setProperty("documento", r.documento.trimmed());
     if (auto* dlg = qobject_cast<QDialog*>(form))
         dlg->exec();
     else
