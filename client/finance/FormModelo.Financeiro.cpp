@@ -355,7 +355,7 @@ void TModeloContas_Exclui::quitacaoSimples()
 
 void TModeloContas_Exclui::BotaoFecharSplitClick()
 {
-    if (MemTable1->active() && PanelSplitCaption->text() == QLatin1String("Quitação")) {
+    if (MemTable1->active() && PanelSplitCaption->text() == QStringLiteral("Quitação")) {
         modeloBotaoFecharSplitClick();
         BotaoFiltrarClick();
         return;
