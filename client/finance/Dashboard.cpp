@@ -33,6 +33,7 @@ QLabel* Cartao(QWidget* pai, QGridLayout* grade, int coluna, const QString& linh
                const QString& nome, const QColor& cor)
 {
     auto* quadro = new QFrame(pai);
+    quadro->setMinimumWidth(150);
     quadro->setFrameShape(QFrame::StyledPanel);
     quadro->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(quadro);
@@ -107,6 +108,7 @@ TDashboard::TDashboard(QWidget* parent)
                       QStringLiteral("frValor4"), vermelho);
     CalendarView1->setObjectName(QStringLiteral("CalendarView1"));
     CalendarView1->setGridVisible(true);
+    CalendarView1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     CalendarView1->setMaximumWidth(300);
     BotaoRefreshDashboard->setObjectName(QStringLiteral("BotaoRefreshDashboard"));
     BotaoRefreshDashboard->setToolTip(QStringLiteral("Refresh dashboard"));

@@ -10,11 +10,13 @@
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -80,9 +82,28 @@ DBDateEdit* CriaData(QWidget* pai, const QString& nome, DataSource* ds, const QS
     return e;
 }
 
+// An amount box selects its text when entered, so typing replaces the "0,00" it shows.
+class SelecionaAoEntrar : public QObject
+{
+public:
+    explicit SelecionaAoEntrar(QLineEdit* e) : QObject(e), e_(e) { e->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(ev)->reason() != Qt::MouseFocusReason &&
+            static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, e_, [e = e_] { e->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit* e_;
+};
+
 DBCalcEdit* CriaValor(QWidget* pai, const QString& nome, DataSource* ds, const QString& campo)
 {
     auto* e = new DBCalcEdit(pai);
+    new SelecionaAoEntrar(e);
     e->setObjectName(nome);
     e->setFixedWidth(120);
     if (ds) e->bind(ds, campo);
@@ -110,6 +131,25 @@ DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
 }
 
 } // namespace
+
+bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo)
+{
+    QWidget* atual = QApplication::focusWidget();
+    if (!atual) return false;
+    const int n = int(ordem.size());
+    int i = -1;
+    for (int k = 0; k < n && i < 0; ++k)
+        if (ordem[k] && (ordem[k] == atual || ordem[k]->isAncestorOf(atual))) i = k;
+    if (i < 0) return false;
+    for (int passo = 1; passo < n; ++passo) {
+        QWidget* w = ordem[((i + (proximo ? passo : -passo)) % n + n) % n];
+        if (w && w->isEnabled() && w->isVisibleTo(raiz) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 void AoSair(QWidget* w, std::function<void()> f)
 {
@@ -304,8 +344,8 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
     }
     g->setRowStretch(7, 1);
     ordem << ed.BotaoOK;
-    for (int i = 1; i < ordem.size(); ++i)
-        if (ordem[i - 1] && ordem[i]) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+    c.ordemFoco = ordem;
+    ed.BotaoOK->setAutoDefault(true); // Enter on OK presses it
 
     // Focus by validation step.
     ed.focoEtapa(1, c.FrameLookupFilial ? c.frLookupFilial : nullptr);
@@ -364,6 +404,11 @@ TModeloConta_Inclui::TModeloConta_Inclui(const DefinicaoConta& d, QWidget* paren
         if (!novoRegistro_) frLookupFilialChange();
     });
     AoSair(campos.FrameLookupPlaCon->frLookupPlano, [this] { Frame_LookupPlaConfrLookupPlanoExit(); });
+}
+
+bool TModeloConta_Inclui::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Inclui::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Inclui::frLookupFilialChange()
@@ -441,6 +486,11 @@ TModeloConta_Altera::TModeloConta_Altera(const DefinicaoConta& d, QWidget* paren
     AoSair(campos.FrameLookupPlaCon->frLookupPlano, [this] { Frame_LookupPlaConfrLookupPlanoExit(); });
 }
 
+bool TModeloConta_Altera::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Altera::focusNextPrevChild(proximo);
+}
+
 void TModeloConta_Altera::FormShow()
 {
     MemTable* t = DSaltera->dataSet();
@@ -494,6 +544,11 @@ TModeloConta_Quita1::TModeloConta_Quita1(const DefinicaoConta& d, QWidget* paren
     campos = MontaConta(*this, d, op);
     campos.frValor->setEnabled(false);
     frNumero->bind(DSaltera, d.campoChave);
+}
+
+bool TModeloConta_Quita1::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Altera::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Quita1::FormShow()
@@ -591,7 +646,7 @@ TModeloConta_Quita2::TModeloConta_Quita2(const DefinicaoConta& d, QWidget* paren
     MemQuitacao->setObjectName(QStringLiteral("MemQuitacao"));
     BotaoOK->setObjectName(QStringLiteral("BotaoOK"));
     BotaoOK->setToolTip(QStringLiteral("Efetiva a quitação dos lançamentos."));
-    BotaoOK->setAutoDefault(false);
+    BotaoOK->setAutoDefault(true);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
     BotaoFechar->setAutoDefault(false);
 
@@ -640,6 +695,14 @@ void TModeloConta_Quita2::showEvent(QShowEvent* e)
         FormShow();
     }
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+}
+
+bool TModeloConta_Quita2::focusNextPrevChild(bool proximo)
+{
+    QList<QWidget*> ordem = {frQuitacao, FrameLookupBancos->frLookupBanco};
+    if (frCheque) ordem << frCheque;
+    ordem << BotaoOK << BotaoFechar;
+    return MoveFoco(this, ordem, proximo) || QDialog::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Quita2::FormShow()

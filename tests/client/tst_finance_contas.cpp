@@ -185,6 +185,26 @@ private slots:
         QCOMPARE(f->MemTable1->dateAt(2, cVenc), hoje.addDays(60));
     }
 
+    // Enter walks the insert editor in reading order, left group first, and presses OK at the end.
+    void ordemDoEnter()
+    {
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        clica(f->BotaoInclui);
+        QStringList ordem;
+        for (int i = 0; i < 13; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            while (w && (w->objectName().isEmpty() || w->objectName() == "edit"))
+                w = w->parentWidget();
+            ordem << (w ? w->objectName() : "-");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(ordem, QStringList({"frValor", "frEmissao", "frVencimento", "frDocumento", "frLookupFilial",
+                                     "frLookupCliente", "frLookupPlano", "frLookupCCusto", "frNome", "frObs2",
+                                     "frQtdParcelas", "frPeriodic", "BotaoOK"}));
+        QCOMPARE(Mensagens::textos(), QStringList({"O nome do cliente precisa ser informado."}));
+        QVERIFY(focoEm("frLookupCliente"));
+    }
+
     void validacao_data()
     {
         QTest::addColumn<QString>("caso");
