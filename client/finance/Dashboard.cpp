@@ -33,7 +33,7 @@ QLabel* Cartao(QWidget* pai, QGridLayout* grade, int coluna, const QString& linh
                const QString& nome, const QColor& cor)
 {
     auto* quadro = new QFrame(pai);
-    quadro->setMinimumWidth(150);
+    quadro->setMinimumWidth(110);
     quadro->setFrameShape(QFrame::StyledPanel);
     quadro->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(quadro);
@@ -67,7 +67,7 @@ QChartView* Grafico(QWidget* pai, const QString& nome, const QString& titulo)
     auto* v = new QChartView(chart, pai);
     v->setObjectName(nome);
     v->setRenderHint(QPainter::Antialiasing);
-    v->setMinimumSize(300, 260);
+    v->setMinimumSize(220, 240);
     v->hide();
     return v;
 }
@@ -109,7 +109,7 @@ TDashboard::TDashboard(QWidget* parent)
     CalendarView1->setObjectName(QStringLiteral("CalendarView1"));
     CalendarView1->setGridVisible(true);
     CalendarView1->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    CalendarView1->setMaximumWidth(300);
+    CalendarView1->setMaximumWidth(280);
     BotaoRefreshDashboard->setObjectName(QStringLiteral("BotaoRefreshDashboard"));
     BotaoRefreshDashboard->setToolTip(QStringLiteral("Refresh dashboard"));
     BotaoRefreshDashboard->setText(QStringLiteral("Atualizar"));
@@ -246,6 +246,7 @@ bool TDashboard::PreencheGrafico(QChartView* grafico, const QList<QDate>& meses,
     serie->attachAxis(eixoX);
     auto* eixoY = new QValueAxis;
     eixoY->setRange(0, maior.isZero() ? 1.0 : maior.toDouble() * 1.1);
+    eixoY->applyNiceNumbers(); // round ticks (0, 100, 200 ...) instead of fractions of the largest bar
     eixoY->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(eixoY, Qt::AlignLeft);
     serie->attachAxis(eixoY);

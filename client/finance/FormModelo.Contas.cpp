@@ -270,7 +270,18 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
     g->addWidget(Linha(p, {Celula(p, QStringLiteral("Valor"), c.frValor)}), 0, 0);
     g->addWidget(Linha(p, datas), 1, 0);
     g->addWidget(Linha(p, documento), 2, 0);
-    if (c.frQuitacao) g->addWidget(Linha(p, {Celula(p, QStringLiteral("Quitação"), c.frQuitacao)}), 3, 0);
+    QList<QWidget*> quitacao;
+    if (c.frQuitacao) quitacao << Celula(p, QStringLiteral("Quitação"), c.frQuitacao);
+    if (op.quitacao && !d.campoCheque.isEmpty()) {
+        // The cheque goes beside the settlement date, so the amounts' row leaves room for the bank.
+        c.frCheque = new DBSpinEdit(p);
+        c.frCheque->setObjectName(QStringLiteral("frCheque"));
+        c.frCheque->setRange(0, 9999999);
+        c.frCheque->setFixedWidth(100);
+        c.frCheque->bind(ds, d.campoCheque);
+        quitacao << Celula(p, QStringLiteral("Cheque"), c.frCheque);
+    }
+    if (!quitacao.isEmpty()) g->addWidget(Linha(p, quitacao), 3, 0);
     g->addWidget(celulaFilial, 0, 1);
     g->addWidget(c.FrameParceiro, 1, 1);
     g->addWidget(c.FrameLookupPlaCon, 2, 1);
@@ -329,14 +340,7 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
                                    Celula(p, d.rotuloQuitado, c.frQuitado)};
         ordem.removeAll(c.frQuitacao);
         ordem << c.frQuitacao << c.frJuros << c.frQuitado << c.FrameLookupBancos->frLookupBanco;
-        if (!d.campoCheque.isEmpty()) {
-            c.frCheque = new DBSpinEdit(p);
-            c.frCheque->setObjectName(QStringLiteral("frCheque"));
-            c.frCheque->setRange(0, 9999999);
-            c.frCheque->bind(ds, d.campoCheque);
-            valores << Celula(p, QStringLiteral("Cheque"), c.frCheque);
-            ordem << c.frCheque;
-        }
+        if (c.frCheque) ordem << c.frCheque;
         g->addWidget(Linha(p, valores), 6, 0);
         g->addWidget(c.FrameLookupBancos, 6, 1);
         AoSair(c.frValor, [c] { c.recalculaTotal(); });
@@ -675,7 +679,7 @@ TModeloConta_Quita2::TModeloConta_Quita2(const DefinicaoConta& d, QWidget* paren
     lay->addWidget(selecionados);
     lay->addWidget(dados);
     lay->addLayout(botoes);
-    resize(560, 230);
+    resize(560, sizeHint().height());
 
     connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { BotaoFecharClick(); });

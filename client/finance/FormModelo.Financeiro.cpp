@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace orv {
 
@@ -35,6 +36,7 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     // The filter bar keeps its height when neither the grid nor the empty-result label is shown.
     GroupBox2->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (auto* cons = qobject_cast<QVBoxLayout*>(PanelConsulta->layout())) cons->addStretch(0);
     // The period sits between the filter and the search button.
     if (auto* bar = qobject_cast<QHBoxLayout*>(Panel2->layout())) bar->insertWidget(2, GroupBox2);
     setTabOrder(frData1, frData2);
