@@ -1,4 +1,5 @@
 #include "core/DataSets.h"
+#include "datasets/Families.h"
 
 namespace orv::server {
 
@@ -6,7 +7,7 @@ namespace orv::server {
 // the HTTP layer as not available.
 void registerReports(ReportRegistry& registry)
 {
-    (void)registry;
+    registerDashboardReports(registry);
 }
 
 } // namespace orv::server
