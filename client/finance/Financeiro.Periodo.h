@@ -7,7 +7,8 @@ class QGroupBox;
 
 namespace orv {
 
-struct PeriodoFiltro {
+struct PeriodoFiltro
+{
     QGroupBox* GroupBox2 = nullptr;
     DBDateEdit* frData1 = nullptr;
     DBDateEdit* frData2 = nullptr;

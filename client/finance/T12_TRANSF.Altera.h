@@ -5,7 +5,8 @@
 
 namespace orv {
 
-class TFormT12_TRANSF_Altera : public TModelo_Altera {
+class TFormT12_TRANSF_Altera : public TModelo_Altera
+{
     Q_OBJECT
 public:
     explicit TFormT12_TRANSF_Altera(QWidget* parent = nullptr);

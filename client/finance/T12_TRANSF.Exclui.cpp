@@ -89,8 +89,8 @@ void TFormT12_TRANSF_Exclui::BotaoExcluiClick()
     if (!BotaoExclui->isEnabled()) return;
     try {
         if (!selecaoParaExclusao()) return;
-        if (DM->MyMessage(QStringLiteral("Confirma a exclusão da transferência ?"), QStringLiteral("YesNo"), this,
-                          TipoMensagem::Confirmacao) != mrYes)
+        if (DM->MyMessage(QStringLiteral("Confirma a exclusão da transferência ?"), QStringLiteral("YesNo"),
+                          this, TipoMensagem::Confirmacao) != mrYes)
             return;
         ExcluiDados(chaveAtual(), 12, definicao().rotina);
         MemTable1->deleteRecord();

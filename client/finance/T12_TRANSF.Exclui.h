@@ -5,7 +5,8 @@
 
 namespace orv {
 
-class TFormT12_TRANSF_Exclui : public TModeloCadastro {
+class TFormT12_TRANSF_Exclui : public TModeloCadastro
+{
     Q_OBJECT
 public:
     explicit TFormT12_TRANSF_Exclui(QWidget* parent = nullptr);

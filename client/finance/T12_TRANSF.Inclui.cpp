@@ -21,7 +21,8 @@ QString MsgValorMaximo()
 }
 
 // The cheque number is typed, never stepped: arrow keys and the wheel leave it alone.
-class SemSetas : public QObject {
+class SemSetas : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -30,7 +31,8 @@ protected:
     {
         if (e->type() == QEvent::KeyPress) {
             const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) return true;
+            if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown)
+                return true;
         } else if (e->type() == QEvent::Wheel) {
             return true;
         }
@@ -39,7 +41,8 @@ protected:
 };
 
 // Leaving the amount box with more than the limit says so and keeps the focus there.
-class LimiteAoSair : public QObject {
+class LimiteAoSair : public QObject
+{
 public:
     explicit LimiteAoSair(DBCalcEdit* campo) : QObject(campo), campo_(campo) {}
 
@@ -48,7 +51,8 @@ protected:
     {
         if (e->type() == QEvent::FocusOut && campo_->value() > kValorMaximo && !avisando_) {
             avisando_ = true;
-            if (DM) DM->MyMessage(MsgValorMaximo(), QStringLiteral("OK"), campo_->window(), TipoMensagem::Erro);
+            if (DM)
+                DM->MyMessage(MsgValorMaximo(), QStringLiteral("OK"), campo_->window(), TipoMensagem::Erro);
             campo_->setFocus(Qt::OtherFocusReason);
             avisando_ = false;
         }
@@ -60,7 +64,8 @@ private:
     bool avisando_ = false;
 };
 
-TFrame_LookupBancos* FrameBanco(TModeloEditor& ed, const char* nome, const QString& titulo, const QString& campo)
+TFrame_LookupBancos* FrameBanco(TModeloEditor& ed, const char* nome, const QString& titulo,
+                                const QString& campo)
 {
     auto* f = new TFrame_LookupBancos(ed.Panel1);
     f->setObjectName(QLatin1String(nome));
@@ -93,16 +98,18 @@ CamposTransf MontaTransf(TModeloEditor& ed)
     c.frData->bind(ed.fonte(), QStringLiteral("T12_Data"));
     ed.coloca(c.frData, QStringLiteral("Data"), 0, 0);
 
-    c.Frame_LookupBancosDEB = FrameBanco(ed, "Frame_LookupBancosDEB", QStringLiteral("Conta Bancária - Débito"),
-                                         QStringLiteral("T12_NumBanco_D"));
+    c.Frame_LookupBancosDEB =
+        FrameBanco(ed, "Frame_LookupBancosDEB", QStringLiteral("Conta Bancária - Débito"),
+                   QStringLiteral("T12_NumBanco_D"));
     ed.colocaSemRotulo(c.Frame_LookupBancosDEB, 1, 0, 2);
-    c.Frame_LookupBancosCRE = FrameBanco(ed, "Frame_LookupBancosCRE", QStringLiteral("Conta Bancária - Crédito"),
-                                         QStringLiteral("T12_NumBanco_C"));
+    c.Frame_LookupBancosCRE =
+        FrameBanco(ed, "Frame_LookupBancosCRE", QStringLiteral("Conta Bancária - Crédito"),
+                   QStringLiteral("T12_NumBanco_C"));
     ed.colocaSemRotulo(c.Frame_LookupBancosCRE, 2, 0, 2);
 
     c.frTotal = new DBCalcEdit(ed.Panel1);
     c.frTotal->setObjectName(QStringLiteral("frTotal"));
-    c.frTotal->setMaxLength(12);
+    // No length limit: the shown amount carries thousands separators; the value limit is checked.
     c.frTotal->bind(ed.fonte(), QStringLiteral("T12_Total"));
     c.frTotal->installEventFilter(new LimiteAoSair(c.frTotal));
     ed.coloca(c.frTotal, QStringLiteral("Valor"), 3, 0);

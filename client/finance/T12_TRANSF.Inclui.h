@@ -8,7 +8,8 @@ namespace orv {
 class TFrame_LookupBancos;
 
 // The controls both transfer editors share, built on either of them.
-struct CamposTransf {
+struct CamposTransf
+{
     DBDateEdit* frData = nullptr;
     TFrame_LookupBancos* Frame_LookupBancosDEB = nullptr;
     TFrame_LookupBancos* Frame_LookupBancosCRE = nullptr;
@@ -25,7 +26,8 @@ CamposTransf MontaTransf(TModeloEditor& ed);
 // The amount box takes at most 999.999.999,00: raises the message (step 4) above it.
 void ConfereLimiteValor(const CamposTransf& c);
 
-class TFormT12_TRANSF_Inclui : public TModelo_Inclui {
+class TFormT12_TRANSF_Inclui : public TModelo_Inclui
+{
     Q_OBJECT
 public:
     explicit TFormT12_TRANSF_Inclui(QWidget* parent = nullptr);

@@ -5,7 +5,8 @@
 
 namespace orv::teste {
 
-struct CampoValor {
+struct CampoValor
+{
     const char* campo;
     FieldType tipo;
     QVariant valor;
@@ -16,7 +17,8 @@ struct CampoValor {
 inline int gravaRegistro(int flag, const QList<CampoValor>& campos)
 {
     MemTable t;
-    for (const CampoValor& c : campos) t.addField(QLatin1String(c.campo), c.tipo, c.tamanho);
+    for (const CampoValor& c : campos)
+        t.addField(QLatin1String(c.campo), c.tipo, c.tamanho);
     t.open();
     t.append();
     for (const CampoValor& c : campos) {

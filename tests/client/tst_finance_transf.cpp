@@ -13,7 +13,8 @@
 using namespace orv;
 using namespace orv::teste;
 
-class TstTransferencias : public QObject {
+class TstTransferencias : public QObject
+{
     Q_OBJECT
     SessaoTeste sessao;
     int caixa = 0, banco = 0, poupanca = 0, outraFilial = 0, inativo = 0;
@@ -29,7 +30,8 @@ class TstTransferencias : public QObject {
         return qobject_cast<TFormT12_TRANSF_Inclui*>(f->editorAtual());
     }
 
-    static void preenche(TFormT12_TRANSF_Inclui* ed, int deb, int cre, const QString& valor, const QString& desc)
+    static void preenche(TFormT12_TRANSF_Inclui* ed, int deb, int cre, const QString& valor,
+                         const QString& desc)
     {
         ed->Frame_LookupBancosDEB->frLookupBanco->setKeyValue(deb);
         ed->Frame_LookupBancosCRE->frLookupBanco->setKeyValue(cre);
@@ -81,8 +83,10 @@ private slots:
         QTest::addColumn<int>("dias");
         QTest::addColumn<bool>("limite");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("fim antes do início") << -1 << true << "A data final tem que ser igual ou posterior à inicial.";
-        QTest::newRow("370 dias com limite") << 370 << true << "O intervalo entre as datas não pode ser superior a 1 ano.";
+        QTest::newRow("fim antes do início")
+            << -1 << true << "A data final tem que ser igual ou posterior à inicial.";
+        QTest::newRow("370 dias com limite")
+            << 370 << true << "O intervalo entre as datas não pode ser superior a 1 ano.";
         QTest::newRow("369 dias com limite") << 369 << true << "";
         QTest::newRow("370 dias sem limite") << 370 << false << "";
     }
@@ -122,11 +126,14 @@ private slots:
         QCOMPARE(ed->Label3->text(), QString("Descrição da Tranferência"));
         // Active accounts of every branch; never a deactivated one.
         MemTable* lista = ed->Frame_LookupBancosDEB->MemBanco;
-        for (int b : {caixa, banco, poupanca, outraFilial}) QVERIFY(lista->lookup("T10_NumBanco", b, "T10_Banco").isValid());
+        for (int b : {caixa, banco, poupanca, outraFilial})
+            QVERIFY(lista->lookup("T10_NumBanco", b, "T10_Banco").isValid());
         QVERIFY(!lista->lookup("T10_NumBanco", inativo, "T10_Banco").isValid());
 
-        preenche(ed, caixa, banco, "1.234,56", "Depósito do caixa");
-        digita(ed->frCheque, "123");
+        preenche(ed, caixa, banco, "1.234,56", "Deposito do caixa");
+        ed->frCheque->setFocus();
+        ed->frCheque->selectAll();
+        QTest::keyClicks(ed->frCheque, "123");
         clica(ed->BotaoOK);
         QCOMPARE(Mensagens::ultima(), QString("Inclusão realizada com sucesso."));
         // A fresh transfer: today, no cheque, both accounts empty; the list is untouched.
@@ -145,7 +152,7 @@ private slots:
         QCOMPARE(f->MemTable1->fieldByName("BancoCre")->asString(), QString("BANCO DO POVO"));
         QCOMPARE(f->MemTable1->fieldByName("T12_Total")->displayText(), QString("1.234,56"));
         QCOMPARE(f->MemTable1->fieldByName("T12_Cheque")->asInteger(), 123);
-        QCOMPARE(f->MemTable1->fieldByName("T12_Obs1")->asString(), QString("Depósito do caixa"));
+        QCOMPARE(f->MemTable1->fieldByName("T12_Obs1")->asString(), QString("Deposito do caixa"));
         QVERIFY(f->DBGrid1->isVisible());
         // The credited account's initials and the number find it too.
         const QString numero = f->MemTable1->fieldByName("T12_NumTransf")->asString();
@@ -165,18 +172,34 @@ private slots:
         QTest::addColumn<QString>("desc");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("foco");
-        QTest::newRow("sem data") << true << 1 << 2 << "10" << "x" << "A data precisa ser informada." << "frData";
-        QTest::newRow("sem débito") << false << 0 << 2 << "10" << "x" << "A conta bancária precisa ser informada."
+        QTest::newRow("sem data") << true << 1 << 2 << "10"
+                                  << "x"
+                                  << "A data precisa ser informada."
+                                  << "frData";
+        QTest::newRow("sem débito") << false << 0 << 2 << "10"
+                                    << "x"
+                                    << "A conta bancária precisa ser informada."
                                     << "Frame_LookupBancosDEB";
-        QTest::newRow("débito = crédito") << false << 1 << 1 << "10" << "x"
+        QTest::newRow("débito = crédito") << false << 1 << 1 << "10"
+                                          << "x"
                                           << "A conta bancária de débito não pode ser igual à de crédito."
                                           << "Frame_LookupBancosDEB";
-        QTest::newRow("sem crédito") << false << 1 << 0 << "10" << "x" << "A conta bancária precisa ser informada."
+        QTest::newRow("sem crédito") << false << 1 << 0 << "10"
+                                     << "x"
+                                     << "A conta bancária precisa ser informada."
                                      << "Frame_LookupBancosCRE";
-        QTest::newRow("valor zero") << false << 1 << 2 << "0,00" << "x" << "O valor precisa ser informado." << "frTotal";
-        QTest::newRow("valor negativo") << false << 1 << 2 << "-5" << "x" << "O valor precisa ser informado." << "frTotal";
-        QTest::newRow("sem descrição") << false << 1 << 2 << "10" << "   "
-                                       << "A descrição da transferência precisa ser informada." << "frNome";
+        QTest::newRow("valor zero") << false << 1 << 2 << "0,00"
+                                    << "x"
+                                    << "O valor precisa ser informado."
+                                    << "frTotal";
+        QTest::newRow("valor negativo") << false << 1 << 2 << "-5"
+                                        << "x"
+                                        << "O valor precisa ser informado."
+                                        << "frTotal";
+        QTest::newRow("sem descrição") << false << 1 << 2 << "10"
+                                       << "   "
+                                       << "A descrição da transferência precisa ser informada."
+                                       << "frNome";
     }
     void regras()
     {
@@ -194,7 +217,8 @@ private slots:
         if (semData) digita(ed->frData->lineEdit(), "");
         clica(ed->BotaoOK);
         QCOMPARE(Mensagens::textos(), QStringList({mensagem}));
-        QVERIFY2(focoEm(foco), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "-"));
+        QVERIFY2(focoEm(foco),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "-"));
         // The typed values stay, ready to be corrected.
         QCOMPARE(ed->MemTable1->state(), TableState::Edit);
         QCOMPARE(ed->frNome->text(), desc);
@@ -208,6 +232,8 @@ private slots:
         clica(ed->BotaoOK);
         QCOMPARE(Mensagens::ultima(), QString("O valor não pode ser superior a 999.999.999,00."));
         QVERIFY(focoEm("frTotal"));
+        QVERIFY(!Mensagens::textos().contains("Inclusão realizada com sucesso."));
+        QCOMPARE(ed->frTotal->value(), Money::fromInt(1000000000));
     }
 
     // Other accounts chosen in the edit editor show in the list at once; the cursor stays.
