@@ -18,12 +18,15 @@ namespace orv {
 void RedimensionaDBGrid(DBGrid* grid)
 {
     if (!grid || grid->isHidden()) return;
-    const int n = grid->columnCountShown();
+    int n = 0; // hidden columns (the marks of the financial browses) take no share
+    for (int i = 0; i < grid->columnCountShown(); ++i)
+        if (!grid->isColumnHidden(i)) ++n;
     if (n == 0) return;
     const int soma = grid->columnsWidth();
     if (soma == grid->width()) return;
     const int extra = (grid->viewport()->width() - soma - 20) / n; // truncates toward zero
-    for (int i = 0; i < n; ++i) grid->setColumnWidth(i, grid->columnWidth(i) + extra);
+    for (int i = 0; i < grid->columnCountShown(); ++i)
+        if (!grid->isColumnHidden(i)) grid->setColumnWidth(i, grid->columnWidth(i) + extra);
 }
 
 void OrdenaPorTitulo(MemTable& t, const QString& campo, QString& direcao)

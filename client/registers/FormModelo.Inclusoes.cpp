@@ -43,6 +43,7 @@ void TModelo_Inclui::BotaoOKClick()
                 if (MemTable* look = def_.tabelaLookup()) TDM::IncluiRegistro(*MemTable1, *look);
         }
         DM->MsgSucesso(QStringLiteral("Inclusão realizada com sucesso."));
+        RegistroGravado();
         NovoRegistro();
     } catch (const std::exception& e) {
         mostraErro(e);

@@ -21,6 +21,8 @@ public:
 protected:
     // The register's defaults on a new row (the template's: key 0, deactivated false).
     virtual void Padroes();
+    // After a successful save, before the next blank record (registers that remember choices).
+    virtual void RegistroGravado() {}
 };
 
 } // namespace orv
