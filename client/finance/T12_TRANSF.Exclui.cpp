@@ -9,7 +9,7 @@ namespace orv {
 
 ORV_REGISTRA_FORMULARIO(TFormT12_TRANSF_Exclui);
 
-TFormT12_TRANSF_Exclui::TFormT12_TRANSF_Exclui(QWidget* parent) : TModeloCadastro(parent)
+TFormT12_TRANSF_Exclui::TFormT12_TRANSF_Exclui(QWidget* parent) : TModeloFinanceiro(parent)
 {
     DefinicaoCadastro d;
     d.nome = QStringLiteral("FormT12_TRANSF_Exclui");
@@ -32,28 +32,22 @@ TFormT12_TRANSF_Exclui::TFormT12_TRANSF_Exclui(QWidget* parent) : TModeloCadastr
     d.criaInclui = [](QWidget* p) { return new TFormT12_TRANSF_Inclui(p); };
     d.criaAltera = [](QWidget* p) { return new TFormT12_TRANSF_Altera(p); };
     configura(d);
-    const PeriodoFiltro p = ColocaPeriodo(*this, QStringLiteral(" Informe o período "));
-    GroupBox2 = p.GroupBox2;
-    frData1 = p.frData1;
-    frData2 = p.frData2;
-}
-
-void TFormT12_TRANSF_Exclui::FormShow()
-{
-    TModeloCadastro::FormShow();
-    const QDate hoje = QDate::currentDate();
-    frData1->setDate(hoje.addDays(-30));
-    frData2->setDate(hoje);
-    frData1->setFocus(Qt::OtherFocusReason);
+    DefinicaoPeriodo p;
+    p.titulo = QStringLiteral(" Informe o período ");
+    p.diasAntes = 30;
+    p.diasDepois = 0;
+    p.campoValor = QStringLiteral("T12_Total");
+    configuraPeriodo(p);
 }
 
 void TFormT12_TRANSF_Exclui::BotaoFiltrarClick()
 {
     // A bad period has been told and focused by the check; nothing else happens.
     if (!DM->ValidaPeriodo2(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) return;
-    TModeloCadastro::BotaoFiltrarClick();
+    TModeloFinanceiro::BotaoFiltrarClick();
 }
 
+// Transfers belong to no branch: the search sends none.
 void TFormT12_TRANSF_Exclui::Pesquisa()
 {
     TParametros p;
@@ -63,9 +57,6 @@ void TFormT12_TRANSF_Exclui::Pesquisa()
     p.vData1 = frData1->date();
     p.vData2 = frData2->date();
     ConsultaParametros(p);
-    if (MemTable1->active())
-        if (Field* f = MemTable1->findField(QStringLiteral("T12_Total")))
-            f->setDisplayFormat(QStringLiteral("###,##0.00"));
 }
 
 void TFormT12_TRANSF_Exclui::BotaoAlteraClick()
