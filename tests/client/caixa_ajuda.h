@@ -41,3 +41,21 @@ inline int criaBanco(const QString& nome, int filial, bool desativado = false)
 }
 
 } // namespace orv::teste
+
+namespace orv::teste {
+
+inline Money valor(const char* texto)
+{
+    return *Money::parse(std::string_view(texto));
+}
+
+// Moves the focus out of 'w' to 'destino', so that the focus-out handlers run.
+inline void saiPara(QWidget* w, QWidget* destino)
+{
+    w->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    destino->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
+} // namespace orv::teste
