@@ -106,6 +106,8 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     bar->addWidget(PanelFiltro0);
     bar->addWidget(PanelFiltro1, 1);
     bar->addWidget(PanelFiltro2);
+    // The bar keeps its height when neither the grid nor the empty-result label is shown.
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     DBGrid1->setDataSource(DSconsulta);
     DBGrid1->hide();
@@ -113,7 +115,7 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     LblPesq->setAlignment(Qt::AlignCenter);
     auto* cons = new QVBoxLayout(PanelConsulta);
     cons->setContentsMargins(0, 0, 0, 0);
-    cons->addWidget(Panel2);
+    cons->addWidget(Panel2, 0, Qt::AlignTop);
     cons->addWidget(DBGrid1, 1);
     cons->addWidget(LblPesq, 1);
 
