@@ -115,7 +115,7 @@ Db& Database::threadDb()
             } else {
                 pragma(db, "PRAGMA journal_mode=WAL");
                 pragma(db, "PRAGMA foreign_keys=ON");
-                pragma(db, "PRAGMA synchronous=NORMAL");
+                pragma(db, "PRAGMA synchronous=" + config_.sqliteSynchronous);
             }
         } catch (...) {
             db.close();
