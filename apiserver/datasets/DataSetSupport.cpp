@@ -357,7 +357,7 @@ QJsonObject currentValues(Db& db, const QString& table, const QString& keyColumn
     if (found) *found = true;
     for (int i = 0; i < columns.size(); ++i) {
         QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate) v = v.toDate().toString(Qt::ISODate);
+        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
         o.insert(columns[i], auditValue(columns[i], v));
     }
     return o;
@@ -439,7 +439,7 @@ bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const Q
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate) v = v.toDate().toString(Qt::ISODate);
+        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
         before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
     }
     q.finish();
