@@ -67,7 +67,6 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
             const qint64 key = readKey(in, r.key);
             const bool insert = key == 0;
             if (!insert && !r.recordExists(db, key)) throw RequestError(r.notFound, 404);
-            const qint64 read = insert ? 0 : r.readVersion(in);
             const RegisterRow row = r.readRow(db, in, insert);
             // columns: 0 T01_Usuario, 1 T01_Desativado
             if (key == AdminUser && row.given[1] && row.values[1].toBool())
@@ -81,6 +80,7 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
             const QString clear = clearPassword(in);
             if (insert && clear.trimmed().isEmpty())
                 throw RequestError("É necessário informar a senha do usuário.");
+            const qint64 read = insert ? 0 : r.readVersion(in);
             std::vector<std::pair<QString, QVariant>> extra;
             if (!clear.isEmpty()) // an edit without a password keeps the stored one
                 extra.push_back({"T01_Senha", hashPassword(clear)});
