@@ -86,10 +86,11 @@ struct RequisicaoHttp
     QByteArray corpo;        // UTF-8 body (always sent, also with GET)
     bool gzip = false;       // Accept-Encoding: gzip (queries)
     bool autorizacao = true; // Authorization: Bearer <vJWT>
+    QByteArray idRequisicao; // X-Request-Id of writes: a repeat carries the same one
 };
 // Blocking; raises orv::Error with the HTTP client's text on a transport failure.
 RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req);
-// "http://" + host + ":" + port.
+// "http://" (or "https://" when Config2.ini asks for it) + host + ":" + port.
 QString EnderecoBase();
 
 // The re-login of a 401: runs on the UI thread (blocking the calling worker meanwhile). The
