@@ -3,6 +3,7 @@
 #include "registers/FormModelo.Cadastros.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 
 namespace orv {
 
@@ -53,7 +54,10 @@ void TModelo_Altera::BotaoOKClick()
         DSaltera->updateRecord();
         if (t->state() != TableState::Browse) t->post();
         executaValidacao(*t);
-        GravaDados(*t, def_.flag, objectName(), true);
+        {
+            EscopoToken escopo(this); // the token lent to the register, if any
+            GravaDados(*t, def_.flag, objectName(), true);
+        }
         ContaVersao(*t);
         if (def_.tabelaLookup)
             if (MemTable* look = def_.tabelaLookup())

@@ -189,8 +189,10 @@ private slots:
         QVERIFY(clientes);
         QCOMPARE(clientes->isEnabled(), formularioRegistrado(QStringLiteral("TFormT04_CLIENT_Exclui")));
         QVERIFY(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->isEnabled());
-        for (const char* nome : {"BotaoSobre", "BotaoAtualizacao", "BotaoConfiguracao", "BotaoUsuarios"})
+        for (const char* nome : {"BotaoSobre", "BotaoAtualizacao", "BotaoConfiguracao"})
             QCOMPARE(m->findChild<QPushButton*>(QString::fromLatin1(nome))->isEnabled(), false);
+        QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("BotaoUsuarios"))->isEnabled(),
+                 formularioRegistrado(QStringLiteral("TFormT01_USUARI_Exclui")));
         QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->toolTip(),
                  QStringLiteral("Selecionar Filial/Empresa"));
 
