@@ -1,12 +1,12 @@
 #include "app/Main.h"
 
-#include "core/Acoes.h"
 #include "app/Estilos.h"
-#include "core/FormRegistry.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
@@ -159,7 +159,7 @@ void TFormMain::FormCreate()
 
     if (DM) {
         DM->vAtualiza = true;
-        DM->vVersao = QStringLiteral("2.0.4");
+        DM->vVersao = QStringLiteral(ORVALIS_VERSION); // one version for the programs and the package
         DM->vDataVersao = QStringLiteral("Fev/2024");
         DM->vCabecalho = QStringLiteral("Orvalis ") + DM->vVersao;
         setWindowTitle(DM->vCabecalho);
