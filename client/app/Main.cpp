@@ -10,6 +10,7 @@
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 #include "widgets/DBLookupCombo.h"
 
 #include <QAbstractItemView>
@@ -182,10 +183,12 @@ void TFormMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (formShowFeito_ || !opcoes().executaFormShow) return;
     formShowFeito_ = true;
-    // After the window is on screen, so the sign-in opens over it.
+    // After the window is on screen, so the sign-in opens over it. The loading starts after the
+    // first sign-in whether or not the window system ever activates the window (a bare X server
+    // without a window manager never does); a later activation finds it started.
     QTimer::singleShot(0, this, [this] {
         FormShow();
-        if (isActiveWindow() || QGuiApplication::platformName() == QLatin1String("offscreen")) FormActivate();
+        FormActivate();
     });
 }
 
@@ -299,9 +302,12 @@ QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& capt
 void TFormMain::ConfiguracaoClick()
 {
     if (!AcaoHabilitada(QStringLiteral("FER_Configura"))) return;
-    if (TFormT01_USUARI_Login2::Confirma(this)) {
+    QString token;
+    if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
         if (FabricaFormulario f = fabricaFormulario(QStringLiteral("TFormT03_CONFIG_Altera"))) {
             QWidget* w = f(this);
+            // The administrator's rights go with this form only, and with it when it is released.
+            AnexaTokenFormulario(w, token);
             if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
             delete w;
         }
@@ -314,9 +320,11 @@ void TFormMain::ConfiguracaoClick()
 
 void TFormMain::UsuariosClick()
 {
-    if (TFormT01_USUARI_Login2::Confirma(this))
-        MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários"));
-    else
+    QString token;
+    if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
+        if (QWidget* form = MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários")))
+            AnexaTokenFormulario(form, token);
+    } else
         DM->MyMessage(
             QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
             QStringLiteral("OK"), this, TipoMensagem::Informacao);

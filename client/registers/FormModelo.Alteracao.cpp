@@ -3,6 +3,7 @@
 #include "registers/FormModelo.Cadastros.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 
 namespace orv {
 
@@ -37,7 +38,10 @@ void TModelo_Altera::BotaoOKClick()
         DSaltera->updateRecord();
         if (t->state() != TableState::Browse) t->post();
         executaValidacao(*t);
-        GravaDados(*t, def_.flag, objectName(), true);
+        {
+            EscopoToken escopo(this); // the token lent to the register, if any
+            GravaDados(*t, def_.flag, objectName(), true);
+        }
         if (def_.tabelaLookup)
             if (MemTable* look = def_.tabelaLookup())
                 TDM::AlteraRegistro(*t, *look, frDesativado && frDesativado->isChecked(), frNumero->value(),

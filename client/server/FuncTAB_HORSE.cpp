@@ -3,6 +3,7 @@
 #include "dataset/DataSetJson.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
+#include "server/TokenFormulario.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -35,7 +36,10 @@ Conexao conexaoAtual()
 {
     QMutexLocker lock(&TDM::mutexConexao());
     if (!DM) throw Error(QStringLiteral("Módulo de dados não inicializado."));
-    return {DM->vHost, DM->vPorta, DM->vJWT, DM->vNumUsuario};
+    Conexao c{DM->vHost, DM->vPorta, DM->vJWT, DM->vNumUsuario};
+    // A form opened by the administrator check calls with the administrator's token.
+    TokenDoEscopo(&c.jwt);
+    return c;
 }
 
 size_t escreveResposta(char* ptr, size_t size, size_t nmemb, void* userdata)
@@ -61,6 +65,11 @@ QString corpoTexto(const QByteArray& corpo)
 // dialog is open, returns without data like any call after a re-login.
 void trata401(const QString& tokenUsado)
 {
+    // The administrator's token lent to a form expired: a new sign-in would renew the session's
+    // token, not this one.
+    if (TokenDoEscopo(nullptr))
+        throw Error(QStringLiteral("A autorização do administrador expirou. Feche esta janela e abra-a "
+                                   "novamente."));
     static bool emAndamento = false;
     auto& handler = reLoginHandler();
     if (!handler) return;
@@ -375,6 +384,15 @@ void ExcluiDados(qint64 chave, int flag, const QString& rotina)
 
 QString ValidaLogin(const QString& usuario, const QString& senha)
 {
+    QString jwt;
+    const QString numero = AutenticaUsuario(usuario, senha, &jwt);
+    QMutexLocker lock(&TDM::mutexConexao());
+    DM->vJWT = jwt;
+    return numero;
+}
+
+QString AutenticaUsuario(const QString& usuario, const QString& senha, QString* jwt)
+{
     const QString corpo = CorpoValidaLogin(usuario, CodificaSenha(QStringLiteral("C"), senha));
     const RespostaHttp r = executa("GET", QStringLiteral("/login"), corpo, false, false, nullptr);
     const QString invalido = QStringLiteral("Usuário ou senha inválida.");
@@ -387,10 +405,7 @@ QString ValidaLogin(const QString& usuario, const QString& senha)
     const QJsonValue num = obj.value(QLatin1String("NUMUSUARIO"));
     const QString numero =
         num.isDouble() ? QString::number(qint64(num.toDouble())) : num.toVariant().toString();
-    {
-        QMutexLocker lock(&TDM::mutexConexao());
-        DM->vJWT = obj.value(QLatin1String("JWT")).toString();
-    }
+    if (jwt) *jwt = obj.value(QLatin1String("JWT")).toString();
     return numero;
 }
 

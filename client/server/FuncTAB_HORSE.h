@@ -44,6 +44,8 @@ void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool
 void ExcluiDados(qint64 chave, int flag, const QString& rotina);
 // Login: returns the user number as text and stores the token in DM->vJWT.
 QString ValidaLogin(const QString& usuario, const QString& senha);
+// The same sign-in without touching the session: the token goes to 'jwt' (administrator check).
+QString AutenticaUsuario(const QString& usuario, const QString& senha, QString* jwt);
 // Password change of user 'numUsuario' (decimal text).
 void GravaNovaSenha(const QString& numUsuario, const QString& senhaAtual, const QString& senhaNova);
 

@@ -7,6 +7,7 @@
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,27 @@ private slots:
         QCOMPARE(sessao.dm->vNumUsuario, 1);
         QCOMPARE(sessao.dm->vUsuario, QStringLiteral("ADMIN"));
         QVERIFY(!sessao.dm->vJWT.isEmpty());
+        QVERIFY(!Mensagens::processoEncerrado());
+    }
+
+    // From the keyboard: name, Enter, password, Enter, Enter on the focused "Entrar".
+    void entraPeloTeclado()
+    {
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [](QDialog* d) {
+            auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
+            login->activateWindow();
+            login->frNome->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), login->frSenha);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), login->PngSpeedButton1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        ExibeLogin();
+        QVERIFY(sessao.dm->vLogin);
+        QCOMPARE(sessao.dm->vNumUsuario, 1);
         QVERIFY(!Mensagens::processoEncerrado());
     }
 
@@ -273,7 +295,13 @@ private slots:
             QTest::keyClicks(a->frSenha, QStringLiteral("admin"));
             a->BotaoOK->click();
         });
-        QVERIFY(TFormT01_USUARI_Login2::Confirma(nullptr));
+        const QString tokenSessao = sessao.dm->vJWT;
+        QString tokenAdministrador;
+        QVERIFY(TFormT01_USUARI_Login2::Confirma(nullptr, &tokenAdministrador));
+        // The session keeps its own token; the administrator's goes to the caller only.
+        QVERIFY(!tokenAdministrador.isEmpty());
+        QVERIFY(tokenAdministrador != tokenSessao);
+        QCOMPARE(sessao.dm->vJWT, tokenSessao);
         QCOMPARE(sessao.dm->vNumUsuario, numOperador);
         QCOMPARE(sessao.dm->vUsuario, QStringLiteral("OPERADOR"));
         QVERIFY(Mensagens::textos().isEmpty());
