@@ -5,6 +5,7 @@
 #include "core/FormRegistry.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 #include "widgets/EnterAsTab.h"
 
 #include <QCheckBox>
@@ -264,7 +265,10 @@ void TFormT03_CONFIG_Altera::BotaoOKClick()
         t.fieldByName(QStringLiteral("T03_ArqFoto"))->setAsString(frArquivo->text());
         t.fieldByName(QStringLiteral("T03_CriarAtalho"))->setAsBoolean(frCriarAtalho->isChecked());
         t.post();
-        GravaDados(t, 3, kRotina, true);
+        {
+            EscopoToken escopo(this);
+            GravaDados(t, 3, kRotina, true);
+        }
         DM->vSkin = ComboBox1->currentIndex();
         DM->vLimite1ano = CheckLimite->isChecked();
         if (QFileInfo::exists(DM->arquivoConfig())) {

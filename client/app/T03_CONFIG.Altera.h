@@ -2,7 +2,8 @@
 // TFormT03_CONFIG_Altera: the system settings. The settings row of the server (FLAG 3: report
 // footer and top margin, report window size, main-window picture, desktop shortcut) and two
 // local preferences of Config2.ini (style, one-year period limit). Only the administrator
-// reaches it (the administrator check of the main window).
+// reaches it: the main window lends the form the administrator's token of its check
+// (server/TokenFormulario.h), which only the settings write carries.
 #include <QDialog>
 
 class QCheckBox;
@@ -33,10 +34,6 @@ public:
     QPushButton* BotaoOK;
     QPushButton* BotaoCancela;
 
-    // Token for the settings write (the administrator's, from the administrator check); empty
-    // uses the session's.
-    void setTokenGravacao(const QString& token) { tokenGravacao_ = token; }
-
     static QString mensagemFoto();
 
 public slots:
@@ -55,7 +52,6 @@ protected:
 
 private:
     bool mostrado_ = false;
-    QString tokenGravacao_;
 };
 
 } // namespace orv

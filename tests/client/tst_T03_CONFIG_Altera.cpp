@@ -3,6 +3,8 @@
 #include "support/ClienteFixture.h"
 
 #include "app/Estilos.h"
+#include "app/Main.h"
+#include "app/T01_USUARI.Login2.h"
 #include "app/T03_CONFIG.Altera.h"
 #include "core/FormRegistry.h"
 #include "server/FuncTAB_HORSE.h"
@@ -252,6 +254,61 @@ private slots:
         QCOMPARE(linhaServidor()->fieldByName(QStringLiteral("T03_MargemSup"))->asInteger(), margem);
         QCOMPARE(sessao.dm->MemConfig->fieldByName(QStringLiteral("T03_MargemSup"))->asInteger(), margem);
         QVERIFY(sessao.dm->vLimite1ano); // nothing local changed either
+    }
+
+    // An operator's session: the administrator check opens the form, whose write carries the
+    // administrator's token; the session keeps the operator's token throughout.
+    void peloMenuComOAdministrador()
+    {
+        const int operador = teste::criaUsuario(QStringLiteral("CAIXA4"), QStringLiteral("SENHA4"));
+        QVERIFY(operador > 1);
+        QVERIFY(sessao.entra(QStringLiteral("CAIXA4"), QStringLiteral("SENHA4")));
+        const QString tokenSessao = sessao.dm->vJWT;
+        const int margem = linhaServidor()->fieldByName(QStringLiteral("T03_MargemSup"))->asInteger();
+        const int nova = margem == 44 ? 45 : 44;
+        const QString foto =
+            linhaServidor()->fieldByName(QStringLiteral("T03_ArqFoto"))->asString().trimmed();
+        QVERIFY(gravaJpg(pasta() + (foto.isEmpty() ? QStringLiteral("foto1.jpg") : foto), Qt::darkGreen));
+
+        TFormMain::opcoes().iniciaServidor = false;
+        TFormMain::opcoes().executaFormShow = false;
+        TFormMain::opcoes().nomeInstancia =
+            QStringLiteral("OrvalisTesteConfig-%1").arg(QCoreApplication::applicationPid());
+        TFormMain janela;
+        janela.show();
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"), [](QDialog* d) {
+            auto* a = static_cast<TFormT01_USUARI_Login2*>(d);
+            QTest::keyClicks(a->frUsuario, QStringLiteral("admin"));
+            QTest::keyClicks(a->frSenha, QStringLiteral("admin"));
+            a->BotaoOK->click();
+        });
+        QString tokenDuranteForm;
+        teste::quandoAbrir(QStringLiteral("FormT03_CONFIG_Altera"), [&](QDialog* d) {
+            auto* f = static_cast<TFormT03_CONFIG_Altera*>(d);
+            tokenDuranteForm = sessao.dm->vJWT;
+            f->frMargem->setValue(nova);
+            f->BotaoOK->click();
+        });
+        Mensagens::limpa();
+        janela.ConfiguracaoClick();
+        QCOMPARE(Mensagens::textos().join(QLatin1Char('|')),
+                 QStringLiteral("Alteração realizada com sucesso."));
+        QCOMPARE(linhaServidor()->fieldByName(QStringLiteral("T03_MargemSup"))->asInteger(), nova);
+        QCOMPARE(tokenDuranteForm, tokenSessao);
+        QCOMPARE(sessao.dm->vJWT, tokenSessao);
+        QCOMPARE(sessao.dm->vNumUsuario, operador);
+        // The form is gone: the operator's own writes are refused again.
+        QVERIFY(!teste::gravaConfiguracao(QStringLiteral("T03_MargemSup"), margem));
+
+        // Refused check: the form does not open.
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"),
+                           [](QDialog* d) { static_cast<TFormT01_USUARI_Login2*>(d)->BotaoFechar->click(); });
+        Mensagens::limpa();
+        janela.ConfiguracaoClick();
+        QCOMPARE(Mensagens::textos(),
+                 QStringList{QStringLiteral(
+                     "Somente o usuário administrador pode acessar a configuração do sistema.")});
+        QVERIFY(sessao.entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
     }
 
     void consultaFalha()
