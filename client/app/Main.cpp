@@ -119,7 +119,12 @@ void TFormMain::iniciaModuloServidor()
         QTcpSocket s;
         s.connectToHost(QStringLiteral("localhost"), quint16(porta));
         if (s.waitForConnected(300)) return;
-        if (ExecutaModulo(DM->vModuloServer) < 0) return;
+        // An installed program keeps each person's Config2.ini in a folder of their own: the
+        // server started for them reads that file (its database is named there).
+        QStringList argumentos;
+        if (QFileInfo(DM->arquivoConfig()).absolutePath() != QFileInfo(DM->vModuloServer).absolutePath())
+            argumentos << QStringLiteral("--config") << DM->arquivoConfig();
+        if (ExecutaModulo(DM->vModuloServer, argumentos) < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
