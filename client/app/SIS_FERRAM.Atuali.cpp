@@ -89,6 +89,11 @@ TFormSIS_FERRAM_Atuali::TFormSIS_FERRAM_Atuali(QWidget* parent) : QDialog(parent
     BotaoFechar = new QPushButton(Icone(QStringLiteral("fechar")), QStringLiteral("Fechar"), this);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
     BotaoFechar->setAutoDefault(false);
+    // The check runs once per run of the program; afterwards the button says so by being off.
+    if (DM && !DM->vAtualiza) {
+        BotaoOK->setEnabled(false);
+        BotaoOK->setToolTip(QStringLiteral("A atualização já foi verificada nesta execução do programa."));
+    }
     connect(BotaoOK, &QPushButton::clicked, this, &TFormSIS_FERRAM_Atuali::BotaoOKClick);
     connect(BotaoCancela, &QPushButton::clicked, this, &TFormSIS_FERRAM_Atuali::BotaoCancelaClick);
     connect(BotaoFechar, &QPushButton::clicked, this, &TFormSIS_FERRAM_Atuali::reject);
@@ -158,11 +163,14 @@ void TFormSIS_FERRAM_Atuali::BotaoOKClick()
         if (!v.info.notas.trimmed().isEmpty()) texto += QStringLiteral("\n\n") + v.info.notas.trimmed();
         Memo1->setPlainText(texto);
 
-        const QString pasta = escolhePasta()
-                                  ? escolhePasta()(this)
-                                  : QFileDialog::getExistingDirectory(
-                                        this, QStringLiteral("Pasta onde a atualização será salva"),
-                                        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+        const QString pasta =
+            escolhePasta()
+                ? escolhePasta()(this)
+                : QFileDialog::getExistingDirectory(
+                      this, QStringLiteral("Pasta onde a atualização será salva"),
+                      QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)).isDir()
+                          ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                          : QDir::homePath());
         if (pasta.isEmpty() || !isVisible()) {
             termina(QString(), false);
             return;

@@ -367,6 +367,9 @@ private slots:
         QCOMPARE(web.pedidos(), QStringList{QStringLiteral("/mesma.json")});
         QCOMPARE(Mensagens::exibidas().size(), 1);
         QVERIFY(g.isVisible());
+        QVERIFY(!g.BotaoOK->isEnabled());
+        g.BotaoOKClick(); // even when called directly
+        QCOMPARE(web.pedidos().size(), 1);
     }
 
     void downloadCancelado()
