@@ -344,7 +344,7 @@ void TFormMain::closeEvent(QCloseEvent* e)
 
 void TFormMain::keyPressEvent(QKeyEvent* e)
 {
-    QWidget* foco = QApplication::focusWidget();
+    QWidget* foco = focusWidget(); // also when the window was never activated (no window manager)
     if (!foco || !isAncestorOf(foco) || qobject_cast<QAbstractItemView*>(foco)) {
         QMainWindow::keyPressEvent(e);
         return;

@@ -25,7 +25,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
     if (ke->modifiers() & ~Qt::KeypadModifier) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w != QApplication::focusWidget() || !form_->isAncestorOf(w)) return false;
+    // The window's own focus child, not the application's: without a window manager no window is
+    // ever activated, and the keys still reach the focus child of the window under the pointer.
+    if (!w || w != w->window()->focusWidget() || !form_->isAncestorOf(w)) return false;
     // Enter on a focused button presses it, whether or not the button is a default button (the
     // forms turn autoDefault off, so the button would ignore it). Check boxes and radio buttons
     // are fields: Enter moves on from them.

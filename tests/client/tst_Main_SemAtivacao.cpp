@@ -1,6 +1,7 @@
 // The first start on a display that never activates a window (a bare X server without a window
 // manager behaves so): after the sign-in the background loading still runs and the branch choice
-// still opens. Runs on Qt's "minimal" platform, which activates no window by itself.
+// still opens, and the keyboard works in windows that were never activated. Runs on Qt's
+// "minimal" platform, which activates no window by itself.
 #include "support/ClienteFixture.h"
 
 #include "app/Main.h"
@@ -8,8 +9,10 @@
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orv;
@@ -35,11 +38,19 @@ private slots:
     void escolhaDaFilialAbreSemAtivacao()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("minimal"));
-        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [](QDialog* d) {
+        // From the keyboard: with no active window the keys go to the focus child of the dialog.
+        QStringList focos;
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [&focos](QDialog* d) {
+            QTimer::singleShot(10000, d, &QDialog::reject); // should the keys not sign in
             auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
-            login->frNome->setText(QStringLiteral("ADMIN"));
-            login->frSenha->setText(QStringLiteral("ADMIN"));
-            login->PngSpeedButton1->click();
+            login->frNome->setFocus();
+            QTest::keyClicks(login->focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(login->focusWidget(), Qt::Key_Return);
+            focos << login->focusWidget()->objectName();
+            QTest::keyClicks(login->focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(login->focusWidget(), Qt::Key_Return);
+            focos << login->focusWidget()->objectName();
+            QTest::keyClick(login->focusWidget(), Qt::Key_Return);
         });
         bool escolhaAberta = false;
         teste::quandoAbrir(QStringLiteral("FormT00_FILIAL_Escolh"), [&escolhaAberta](QDialog* d) {
@@ -50,6 +61,7 @@ private slots:
         janela.show();
         QTRY_VERIFY_WITH_TIMEOUT(escolhaAberta, 20000);
         QVERIFY(!janela.isActiveWindow());
+        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("PngSpeedButton1")}));
         QVERIFY(sessao.dm->vLogin);
         QCOMPARE(sessao.dm->vNumFilial, 1);
         QVERIFY(sessao.dm->MemCliente_Look->active());

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -127,19 +128,23 @@ private slots:
     // From the keyboard: name, Enter, password, Enter, Enter on the focused "Entrar".
     void entraPeloTeclado()
     {
-        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [](QDialog* d) {
+        QStringList focos;
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [&focos](QDialog* d) {
+            // Should the keys not sign in, the dialog still goes, so the test can report it.
+            QTimer::singleShot(10000, d, &QDialog::reject);
             auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
             login->activateWindow();
             login->frNome->setFocus();
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), login->frSenha);
+            focos << QApplication::focusWidget()->objectName();
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), login->PngSpeedButton1);
+            focos << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         ExibeLogin();
+        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("PngSpeedButton1")}));
         QVERIFY(sessao.dm->vLogin);
         QCOMPARE(sessao.dm->vNumUsuario, 1);
         QVERIFY(!Mensagens::processoEncerrado());

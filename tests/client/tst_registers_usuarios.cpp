@@ -25,8 +25,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include <algorithm>
-
 using namespace orv;
 using namespace orv::teste;
 
@@ -198,7 +196,7 @@ private slots:
         digita(ed->frSenha, "segredo");
         QCOMPARE(ed->frSenha->text(), QStringLiteral("SEGREDO"));
         clica(ed->BotaoOK);
-        QVERIFY2(Mensagens::ultima().contains(QLatin1String("Já existe um usuário com este nome.")),
+        QVERIFY2(Mensagens::ultima().contains(QStringLiteral("Já existe um usuário com este nome.")),
                  qPrintable(Mensagens::ultima()));
         QCOMPARE(ed->frSenha->text(), QStringLiteral("SEGREDO"));
         digita(ed->frNome, "joao");
@@ -301,8 +299,8 @@ private slots:
         bool vista = false;
         quandoAbrir(QStringLiteral("FormT01_USUARI_Acess1"), [&](QDialog* d) {
             auto* a = static_cast<TFormT01_USUARI_Acess1*>(d);
-            vista = a->windowTitle() == QLatin1String("Permissões de Acesso") &&
-                    a->Label1->text() == QLatin1String("Marque as opções que o usuário NÃO poderá acessar.") &&
+            vista = a->windowTitle() == QStringLiteral("Permissões de Acesso") &&
+                    a->Label1->text() == QStringLiteral("Marque as opções que o usuário NÃO poderá acessar.") &&
                     a->vNumUsuario == joao;
             MemTable& t = *a->MemTable1;
             categorias = coluna(t, QStringLiteral("Categoria"));
@@ -320,14 +318,33 @@ private slots:
         });
         clica(f->BotaoAcessos);
         QVERIFY(vista);
-        for (const DefinicaoAcao& d : DefinicoesAcoes())
-            if (d.listada) esperadas << QString::fromUtf8(d.categoria) + QLatin1Char('|') + QString::fromUtf8(d.caption);
-        std::sort(esperadas.begin(), esperadas.end());
+        {
+            // The listed actions in the table's own text order, category first.
+            MemTable ordem;
+            ordem.addField(QStringLiteral("Categoria"), FieldType::String, 30);
+            ordem.addField(QStringLiteral("Opcao"), FieldType::String, 60);
+            ordem.open();
+            for (const DefinicaoAcao& d : DefinicoesAcoes()) {
+                if (!d.listada) continue;
+                ordem.append();
+                ordem.fieldByName(QStringLiteral("Categoria"))->setAsString(QString::fromUtf8(d.categoria));
+                ordem.fieldByName(QStringLiteral("Opcao"))->setAsString(QString::fromUtf8(d.caption));
+                ordem.post();
+            }
+            ordem.setIndexFieldNames(QStringLiteral("Categoria;Opcao"));
+            const QStringList c = coluna(ordem, QStringLiteral("Categoria")), o = coluna(ordem, QStringLiteral("Opcao"));
+            for (int i = 0; i < c.size(); ++i) esperadas << c[i] + QLatin1Char('|') + o[i];
+        }
         QStringList vistas;
         for (int i = 0; i < opcoes.size(); ++i) vistas << categorias[i] + QLatin1Char('|') + opcoes[i];
         QCOMPARE(vistas, esperadas);
         QCOMPARE(vistas.size(), 83);
         QVERIFY(!marcas.contains(true));
+        QCOMPARE(categorias.first(), QStringLiteral("01 Cadastros"));
+        QCOMPARE(categorias.last(), QStringLiteral("88 Ferramentas"));
+        QCOMPARE(opcoes.last(), QStringLiteral("Dashboard Financeiro"));
+        QVERIFY(!opcoes.contains(QStringLiteral("Consulta de Clientes")));
+        QVERIFY(!opcoes.contains(QStringLiteral("Inclusão de Usuários")));
         QCOMPARE(Mensagens::textos(),
                  (QStringList{QStringLiteral("Você deverá marcar apenas as opções que o usuário NÃO poderá acessar.\r\r"
                                              "Por padrão todas as opções já estão disponíveis para acesso."),
@@ -386,6 +403,7 @@ private slots:
         std::unique_ptr<TFormT01_USUARI_Exclui> u(abreCadastro<TFormT01_USUARI_Exclui>());
         QVERIFY(seleciona(u.get(), QStringLiteral("JOAO")));
         const int joao = u->MemTable1->fieldByName(QStringLiteral("T01_NumUsuario"))->asInteger();
+        QVERIFY(liberaTudo(joao));
         quandoAbrir(QStringLiteral("FormT01_USUARI_Acess1"), [&](QDialog* d) {
             auto* a = static_cast<TFormT01_USUARI_Acess1*>(d);
             QVERIFY(a->MemTable1->locate(QStringLiteral("Opcao"), QStringLiteral("Inclusão de Clientes")));
@@ -411,7 +429,7 @@ private slots:
         digita(ed->frNome, "cliente proibido");
         digita(ed->campos.frTelefone1, "1234");
         clica(ed->BotaoOK);
-        QVERIFY2(Mensagens::ultima().contains(QLatin1String("Acesso negado: Inclusão de Clientes")),
+        QVERIFY2(Mensagens::ultima().contains(QStringLiteral("Acesso negado: Inclusão de Clientes")),
                  qPrintable(Mensagens::ultima()));
         QCOMPARE(Mensagens::exibidas().last().tipo, TipoMensagem::Erro);
         QVERIFY(!liberaTudo(joao)); // nor may he lift it himself
