@@ -1,12 +1,12 @@
 #include "app/Main.h"
 
-#include "core/Acoes.h"
 #include "app/Estilos.h"
-#include "core/FormRegistry.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
@@ -119,7 +119,12 @@ void TFormMain::iniciaModuloServidor()
         QTcpSocket s;
         s.connectToHost(QStringLiteral("localhost"), quint16(porta));
         if (s.waitForConnected(300)) return;
-        if (ExecutaModulo(DM->vModuloServer) < 0) return;
+        // An installed program keeps each person's Config2.ini in a folder of their own: the
+        // server started for them reads that file (its database is named there).
+        QStringList argumentos;
+        if (QFileInfo(DM->arquivoConfig()).absolutePath() != QFileInfo(DM->vModuloServer).absolutePath())
+            argumentos << QStringLiteral("--config") << DM->arquivoConfig();
+        if (ExecutaModulo(DM->vModuloServer, argumentos) < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
@@ -160,7 +165,7 @@ void TFormMain::FormCreate()
 
     if (DM) {
         DM->vAtualiza = true;
-        DM->vVersao = QStringLiteral("2.0.4");
+        DM->vVersao = QStringLiteral(ORVALIS_VERSION); // one version for the programs and the package
         DM->vDataVersao = QStringLiteral("Fev/2024");
         DM->vCabecalho = QStringLiteral("Orvalis ") + DM->vVersao;
         setWindowTitle(DM->vCabecalho);

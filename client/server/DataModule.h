@@ -61,9 +61,9 @@ public:
     int vSkin = 1;
     bool vLimite1ano = true;
 
-    QString vVersao = QStringLiteral("2.0.4");
+    QString vVersao = QStringLiteral(ORVALIS_VERSION);
     QString vDataVersao = QStringLiteral("Fev/2024");
-    QString vCabecalho = QStringLiteral("Orvalis 2.0.4");
+    QString vCabecalho = QStringLiteral("Orvalis " ORVALIS_VERSION);
     bool vAtualiza = true;
 
     // ---- session -------------------------------------------------------------------------------
