@@ -98,6 +98,129 @@ Elemento& Banda::elemento(const QString& nome)
     throw Error(QStringLiteral("Elemento '%1' não existe no relatório.").arg(nome));
 }
 
+Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f, double largura, Alinhamento a)
+{
+    Elemento e;
+    e.nome = nome;
+    e.tipo = TipoElemento::Texto;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.texto = texto;
+    e.fonte = f;
+    e.alinhamento = a;
+    return e;
+}
+
+Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f, const QString& formato,
+               Alinhamento a, bool brancoSeZero)
+{
+    Elemento e;
+    e.nome = campo;
+    e.tipo = TipoElemento::Campo;
+    e.campo = campo;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.fonte = f;
+    e.formato = formato;
+    e.alinhamento = a;
+    e.brancoSeZero = brancoSeZero;
+    return e;
+}
+
+Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f, const QString& campo)
+{
+    Elemento e;
+    e.nome = nome;
+    e.tipo = TipoElemento::Memo;
+    e.campo = campo;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.altura = altura;
+    e.fonte = f;
+    e.quebraLinha = true;
+    e.estica = true;
+    return e;
+}
+
+Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f, const QString& formato,
+                       Alinhamento a)
+{
+    Elemento e;
+    e.nome = variavel;
+    e.tipo = TipoElemento::Variavel;
+    e.variavel = variavel;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.fonte = f;
+    e.formato = formato;
+    e.alinhamento = a;
+    return e;
+}
+
+Elemento Linha(double x, double y, double largura, double espessura)
+{
+    Elemento e;
+    e.tipo = TipoElemento::Linha;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.espessura = espessura;
+    return e;
+}
+
+Elemento Retangulo(double x, double y, double largura, double altura, double espessura)
+{
+    Elemento e = Linha(x, y, largura, espessura);
+    e.tipo = TipoElemento::Retangulo;
+    e.altura = altura;
+    return e;
+}
+
+Elemento Caixa(const QString& campo, double x, double y, double lado)
+{
+    Elemento e;
+    e.nome = campo;
+    e.tipo = TipoElemento::Caixa;
+    e.campo = campo;
+    e.x = x;
+    e.y = y;
+    e.largura = lado;
+    e.altura = lado;
+    return e;
+}
+
+Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double largura, Fonte f, Alinhamento a)
+{
+    Elemento e;
+    e.nome = nome;
+    e.tipo = TipoElemento::Sistema;
+    e.sistema = s;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.fonte = f;
+    e.alinhamento = a;
+    return e;
+}
+
+Elemento Grafico(const QString& nome, double x, double y, double largura, double altura,
+                 std::function<QChart*(const Contexto&)> constroi)
+{
+    Elemento e;
+    e.nome = nome;
+    e.tipo = TipoElemento::Grafico;
+    e.x = x;
+    e.y = y;
+    e.largura = largura;
+    e.altura = altura;
+    e.grafico = std::move(constroi);
+    return e;
+}
+
 Banda& Relatorio::banda(TipoBanda tipo, int nivel)
 {
     switch (tipo) {

@@ -174,6 +174,23 @@ struct Relatorio
     Banda& banda(TipoBanda tipo, int nivel = 0);
 };
 
+// Shorthands for declaring elements (positions and sizes in millimetres within the band).
+Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f = {}, double largura = 0,
+               Alinhamento a = Alinhamento::Esquerda);
+Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f = {}, const QString& formato = {},
+               Alinhamento a = Alinhamento::Esquerda, bool brancoSeZero = false);
+Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f = {},
+              const QString& campo = {});
+Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f = {},
+                       const QString& formato = {}, Alinhamento a = Alinhamento::Direita);
+Elemento Linha(double x, double y, double largura, double espessura = 1);
+Elemento Retangulo(double x, double y, double largura, double altura, double espessura = 1);
+Elemento Caixa(const QString& campo, double x, double y, double lado = 3.5);
+Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double largura, Fonte f = {},
+                 Alinhamento a = Alinhamento::Esquerda);
+Elemento Grafico(const QString& nome, double x, double y, double largura, double altura,
+                 std::function<QChart*(const Contexto&)> constroi);
+
 // The row and the variables a band handler sees.
 class Contexto
 {
