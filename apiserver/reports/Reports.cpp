@@ -1,4 +1,5 @@
 #include "core/DataSets.h"
+#include "reports/ReportFamilies.h"
 
 namespace orv::server {
 
@@ -6,7 +7,8 @@ namespace orv::server {
 // the HTTP layer as not available.
 void registerReports(ReportRegistry& registry)
 {
-    (void)registry;
+    registerListingReports(registry);
+    registerChequeReports(registry);
 }
 
 } // namespace orv::server
