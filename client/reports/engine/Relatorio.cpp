@@ -339,6 +339,7 @@ public:
         for (const Grupo& g : r_.grupos)
             colunasQuebra_.push_back(tabela_ ? tabela_->fieldIndex(g.campoQuebra) : -1);
 
+        ctx_.linha_ = total > 0 ? 0 : -1; // the first page's header sees the first row
         novaPagina();
         if (r_.titulo.visivel && r_.titulo.altura > 0) coloca(r_.titulo);
         for (int linha = 0; linha < total && !fim_; ++linha) {
@@ -491,17 +492,44 @@ private:
         return pxParaMm(b.height());
     }
 
-    // Runs the handler and returns the band's height (stretching memos included).
+    // Runs the handler and returns the band's height. A stretching element that grows pushes the
+    // elements declared below it down by its growth, and the band with them.
     double preparaBanda(Banda& b)
     {
         if (b.antesDeImprimir) b.antesDeImprimir(b, ctx_);
+        crescimentos_.clear();
         if (!b.visivel) return 0;
-        double h = b.altura;
+        double extra = 0;
         for (const Elemento& e : b.elementos) {
-            if (!e.visivel || !(e.estica || (e.tipo == TipoElemento::Memo && e.estica))) continue;
-            h = std::max(h, e.y + alturaTexto(textoDe(e), e.fonte, e.largura));
+            if (!e.visivel || !e.estica) continue;
+            const double medida = alturaTexto(textoDe(e), e.fonte, e.largura);
+            if (medida > e.altura) crescimentos_.push_back({&e, e.y + e.altura, medida - e.altura});
         }
-        return h;
+        for (const Elemento& e : b.elementos)
+            if (e.visivel) extra = std::max(extra, deslocamento(e) + (e.estica ? crescimentoDe(e) : 0));
+        return b.altura + extra;
+    }
+
+    struct Crescimento
+    {
+        const Elemento* elemento;
+        double limiar; // elements starting at or below this line move down
+        double delta;
+    };
+    std::vector<Crescimento> crescimentos_;
+
+    double deslocamento(const Elemento& e) const
+    {
+        double d = 0;
+        for (const Crescimento& c : crescimentos_)
+            if (c.elemento != &e && e.y >= c.limiar - 1e-6) d = std::max(d, c.delta);
+        return d;
+    }
+    double crescimentoDe(const Elemento& e) const
+    {
+        for (const Crescimento& c : crescimentos_)
+            if (c.elemento == &e) return c.delta;
+        return 0;
     }
 
     double alturaBanda(const Banda& modelo)
@@ -518,15 +546,18 @@ private:
         if (!b.visivel || (h <= 0 && b.elementos.empty())) return;
         if (b.tipo != TipoBanda::CabecalhoPagina && b.tipo != TipoBanda::RodapePagina && y_ + h > limite_ + 1e-6 &&
             !topoDePagina_) {
+            const std::vector<Crescimento> guarda = crescimentos_; // the new page's header prepares its own
             novaPagina();
             if (fim_) return;
+            crescimentos_ = guarda;
         }
         desenhaBanda(b, y_, h);
         y_ += h;
         if (b.tipo != TipoBanda::CabecalhoPagina) topoDePagina_ = false;
     }
 
-    void desenhaBanda(const Banda& b, double topoBanda, double alturaBandaMm)
+    // Lays out the band prepared last (preparaBanda), so its growths apply.
+    void desenhaBanda(const Banda& b, double topoBanda, double)
     {
         PaginaPronta& pg = doc_.paginas.back();
         const double x0 = r_.pagina.margemEsquerda;
@@ -538,9 +569,8 @@ private:
             it.quebraLinha = e.quebraLinha || e.tipo == TipoElemento::Memo;
             it.espessura = e.espessura;
             it.fonte = fonte(e.fonte);
-            double altura = e.altura;
-            if (e.estica) altura = std::max(altura, alturaBandaMm - e.y);
-            it.retangulo = QRectF(x0 + e.x, topoBanda + e.y, e.largura, altura);
+            const double altura = e.altura + (e.estica ? crescimentoDe(e) : 0);
+            it.retangulo = QRectF(x0 + e.x, topoBanda + e.y + deslocamento(e), e.largura, altura);
             switch (e.tipo) {
             case TipoElemento::Sistema:
                 it.sistema = e.sistema;

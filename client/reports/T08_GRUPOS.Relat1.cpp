@@ -1,0 +1,41 @@
+// Listing of the active account groups.
+#include "reports/FormModelo.Listagem.h"
+
+#include "core/FormRegistry.h"
+
+namespace orv {
+
+using namespace rel;
+
+namespace {
+
+DefinicaoListagem definicao()
+{
+    DefinicaoListagem d;
+    d.nome = QStringLiteral("FormT08_GRUPOS_Relat1");
+    d.caption = QStringLiteral("Relação dos Grupos de Contas");
+    d.titulo = QStringLiteral("Relação dos Grupos de Contas");
+    d.rotuloSemFiltro = QStringLiteral("Listagem dos Grupos de Contas");
+    d.flag = 8;
+    d.rotinaCaption = true;
+    d.mensagemVazia = QStringLiteral("Não existem registros cadastrados ou ativos.");
+    d.cabecalhos = {{QStringLiteral("Grupos de Contas"), 48.5, 84, Alinhamento::Centro}};
+    d.tracos = {{QString(40, u'-'), 48.5}};
+    d.layout = [](Relatorio& r) {
+        r.detalhe.altura = 5;
+        r.detalhe.adiciona(Campo(QStringLiteral("T08_Grupo"), 48.4, 0.5, 100));
+    };
+    return d;
+}
+
+} // namespace
+
+class TFormT08_GRUPOS_Relat1 : public TModeloListagem
+{
+public:
+    explicit TFormT08_GRUPOS_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
+};
+
+ORV_REGISTRA_FORMULARIO(TFormT08_GRUPOS_Relat1);
+
+} // namespace orv

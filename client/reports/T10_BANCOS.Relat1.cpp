@@ -1,0 +1,43 @@
+// Listing of the active bank accounts with their branches.
+#include "reports/FormModelo.Listagem.h"
+
+#include "core/FormRegistry.h"
+
+namespace orv {
+
+using namespace rel;
+
+namespace {
+
+DefinicaoListagem definicao()
+{
+    DefinicaoListagem d;
+    d.nome = QStringLiteral("FormT10_BANCOS_Relat1");
+    d.caption = QStringLiteral("Relação das Contas Bancárias");
+    d.titulo = QStringLiteral("Relação das Contas Bancárias");
+    d.rotuloSemFiltro = QStringLiteral("Listagem das Contas Bancárias");
+    d.flag = 10;
+    d.rotinaCaption = true;
+    d.mensagemVazia = QStringLiteral("Não existem registros cadastrados ou ativos.");
+    d.cabecalhos = {{QStringLiteral("Filial"), 18.3, 60, Alinhamento::Centro},
+                    {QStringLiteral("Contas Bancárias"), 86.3, 84, Alinhamento::Centro}};
+    d.tracos = {{QStringLiteral("------------------------------  ----------------------------------------"), 18.2}};
+    d.layout = [](Relatorio& r) {
+        r.detalhe.altura = 5;
+        r.detalhe.adiciona(Campo(QStringLiteral("T00_Filial"), 18.3, 0.5, 66));
+        r.detalhe.adiciona(Campo(QStringLiteral("T10_Banco"), 86.3, 0.5, 99));
+    };
+    return d;
+}
+
+} // namespace
+
+class TFormT10_BANCOS_Relat1 : public TModeloListagem
+{
+public:
+    explicit TFormT10_BANCOS_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
+};
+
+ORV_REGISTRA_FORMULARIO(TFormT10_BANCOS_Relat1);
+
+} // namespace orv
