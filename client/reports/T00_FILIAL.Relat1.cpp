@@ -1,5 +1,5 @@
 // Listing of the branches (branch 0 left out), the deactivation flag as a check box.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T00_FILIAL.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT00_FILIAL_Relat1");
@@ -38,11 +38,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT00_FILIAL_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT00_FILIAL_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT00_FILIAL_Relat1::TFormT00_FILIAL_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT00_FILIAL_Relat1);
 

@@ -1,5 +1,5 @@
 // Summary listing of the clients of a branch (and of the shared branch).
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T04_CLIENT.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT04_CLIENT_Relat1");
@@ -35,11 +35,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT04_CLIENT_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT04_CLIENT_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT04_CLIENT_Relat1::TFormT04_CLIENT_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT04_CLIENT_Relat1);
 

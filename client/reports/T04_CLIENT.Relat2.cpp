@@ -1,5 +1,5 @@
 // Complete listing of the clients: one block per record.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T04_CLIENT.Relat2.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT04_CLIENT_Relat2");
@@ -76,11 +76,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT04_CLIENT_Relat2 : public TModeloListagem
-{
-public:
-    explicit TFormT04_CLIENT_Relat2(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT04_CLIENT_Relat2::TFormT04_CLIENT_Relat2(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT04_CLIENT_Relat2);
 

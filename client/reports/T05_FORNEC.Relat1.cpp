@@ -1,5 +1,5 @@
 // Summary listing of the suppliers of a branch (and of the shared branch).
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T05_FORNEC.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT05_FORNEC_Relat1");
@@ -33,11 +33,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT05_FORNEC_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT05_FORNEC_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT05_FORNEC_Relat1::TFormT05_FORNEC_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT05_FORNEC_Relat1);
 

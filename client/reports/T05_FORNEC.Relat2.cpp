@@ -1,5 +1,5 @@
 // Complete listing of the suppliers: one block per record.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T05_FORNEC.Relat2.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT05_FORNEC_Relat2");
@@ -74,11 +74,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT05_FORNEC_Relat2 : public TModeloListagem
-{
-public:
-    explicit TFormT05_FORNEC_Relat2(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT05_FORNEC_Relat2::TFormT05_FORNEC_Relat2(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT05_FORNEC_Relat2);
 

@@ -1,5 +1,5 @@
 // Listing of the active account groups.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T08_GRUPOS.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT08_GRUPOS_Relat1");
@@ -30,11 +30,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT08_GRUPOS_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT08_GRUPOS_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT08_GRUPOS_Relat1::TFormT08_GRUPOS_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT08_GRUPOS_Relat1);
 

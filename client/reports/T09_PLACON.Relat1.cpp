@@ -1,5 +1,5 @@
 // Chart of accounts: each branch on its own pages, accounts grouped by account group.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T09_PLACON.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT09_PLACON_Relat1");
@@ -43,11 +43,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT09_PLACON_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT09_PLACON_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT09_PLACON_Relat1::TFormT09_PLACON_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT09_PLACON_Relat1);
 

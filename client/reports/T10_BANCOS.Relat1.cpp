@@ -1,5 +1,5 @@
 // Listing of the active bank accounts with their branches.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T10_BANCOS.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT10_BANCOS_Relat1");
@@ -32,11 +32,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT10_BANCOS_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT10_BANCOS_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT10_BANCOS_Relat1::TFormT10_BANCOS_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT10_BANCOS_Relat1);
 

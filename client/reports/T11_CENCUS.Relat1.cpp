@@ -1,5 +1,5 @@
 // Listing of the active cost centres grouped by branch.
-#include "reports/FormModelo.Listagem.h"
+#include "reports/T11_CENCUS.Relat1.h"
 
 #include "core/FormRegistry.h"
 
@@ -9,7 +9,7 @@ using namespace rel;
 
 namespace {
 
-DefinicaoListagem definicao()
+DefinicaoListagem declaracao()
 {
     DefinicaoListagem d;
     d.nome = QStringLiteral("FormT11_CENCUS_Relat1");
@@ -34,11 +34,7 @@ DefinicaoListagem definicao()
 
 } // namespace
 
-class TFormT11_CENCUS_Relat1 : public TModeloListagem
-{
-public:
-    explicit TFormT11_CENCUS_Relat1(QWidget* parent = nullptr) : TModeloListagem(definicao(), parent) {}
-};
+TFormT11_CENCUS_Relat1::TFormT11_CENCUS_Relat1(QWidget* parent) : TModeloListagem(declaracao(), parent) {}
 
 ORV_REGISTRA_FORMULARIO(TFormT11_CENCUS_Relat1);
 
