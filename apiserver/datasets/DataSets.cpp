@@ -10,6 +10,9 @@ void registerDataSets(DataSetRegistry& registry)
     registerUserDataSets(registry);
     registerSettingsDataSets(registry);
     registerAboutDataSets(registry);
+    registerEntryDataSets(registry);
+    registerTransferDataSets(registry);
+    registerDashboardDataSets(registry);
 }
 
 } // namespace orv::server

@@ -4,9 +4,13 @@
 
 namespace orv::server {
 
-void registerMasterDataSets(DataSetRegistry& registry);   // 0, 4, 5, 8, 9, 10, 11, 54, 55
-void registerUserDataSets(DataSetRegistry& registry);     // 1, 2
-void registerSettingsDataSets(DataSetRegistry& registry); // 3
-void registerAboutDataSets(DataSetRegistry& registry);    // 99
+void registerMasterDataSets(DataSetRegistry& registry);    // 0, 4, 5, 8, 9, 10, 11, 54, 55
+void registerUserDataSets(DataSetRegistry& registry);      // 1, 2
+void registerSettingsDataSets(DataSetRegistry& registry);  // 3
+void registerAboutDataSets(DataSetRegistry& registry);     // 99
+void registerEntryDataSets(DataSetRegistry& registry);     // 6, 7, 56, 57
+void registerTransferDataSets(DataSetRegistry& registry);  // 12
+void registerDashboardDataSets(DataSetRegistry& registry); // 60
+void registerDashboardReports(ReportRegistry& registry);   // "FormGRF_DESPES_Receit"
 
 } // namespace orv::server

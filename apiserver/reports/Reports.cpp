@@ -1,4 +1,5 @@
 #include "core/DataSets.h"
+#include "datasets/Families.h"
 #include "reports/ReportFamilies.h"
 
 namespace orv::server {
@@ -7,6 +8,7 @@ namespace orv::server {
 // the HTTP layer as not available.
 void registerReports(ReportRegistry& registry)
 {
+    registerDashboardReports(registry);
     registerListingReports(registry);
     registerChequeReports(registry);
 }

@@ -1,0 +1,835 @@
+#include "datasets/Entries.h"
+
+#include "datasets/Families.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace orv::server {
+
+namespace {
+
+using FT = FieldType;
+
+const QDate FirstDate(2001, 1, 1);
+
+const QString NotFound = "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.";
+const QString SettledMeanwhile = "Este lançamento já foi quitado por outro usuário e não pode ser alterado.";
+const QString AlreadySettled = "Este lançamento já foi quitado por outro usuário.";
+const QString NotSettled = "Este lançamento não está quitado.";
+const QString ChangedMeanwhile = "Este lançamento foi alterado por outro usuário. Pesquise novamente.";
+const QString BranchMissing = "É necessário informar a filial/empresa.";
+const QString BranchUnknown = "A filial/empresa informada não existe.";
+const QString BankMissing = "A conta bancária precisa ser informada.";
+
+QString iso(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+QVariant dateParam(const QDate& d)
+{
+    return d.isValid() ? QVariant(iso(d)) : QVariant();
+}
+
+QDate dayFromDb(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// One entry as stored or as sent. Number fields hold -1 when not given ("" or "-1" on the client).
+struct Entry
+{
+    qint64 key = 0;
+    int filial = -1, partner = -1, plano = -1, cc = -1, banco = -1, cheque = 0, origParcial = 0;
+    QDate emissao, vencimento, quitacao;
+    std::optional<Money> valor, juros, total, pago;
+    QString documento, parcela, obs1, obs2;
+};
+
+// ---- The answer -------------------------------------------------------------------------------
+
+std::vector<FieldDef> answerFields(const EntryKind& k, bool selection)
+{
+    std::vector<FieldDef> f = {
+        {k.f("NumTitulo"), FT::Integer},   {k.f("NumFilial"), FT::Integer},
+        {k.partner, FT::Integer},          {k.f("NumPlano"), FT::Integer},
+        {k.f("NumCC"), FT::Integer},       {k.f("NumBanco"), FT::Integer},
+        {k.f("Emissao"), FT::Date},        {k.f("Vencimento"), FT::Date},
+        {k.f("Quitacao"), FT::Date},       {k.f("Documento"), FT::String, 10},
+        {k.f("Valor"), FT::Money},         {k.f("Juros"), FT::Money},
+        {k.f("Total"), FT::Money},         {k.paid, FT::Money},
+        {k.f("OrigParcial"), FT::Integer}, {k.f("Parcela"), FT::String, 10},
+        {k.f("Obs1"), FT::String, 60},     {k.f("Obs2"), FT::String, 60},
+        {k.partnerName, FT::String, 50},
+    };
+    if (k.cheque) f.push_back({k.f("Cheque"), FT::Integer});
+    if (selection) f.push_back({"qSelecao", FT::Boolean});
+    return f;
+}
+
+QString selectList(const EntryKind& k, bool selection)
+{
+    QStringList s;
+    for (const char* c : {"NumTitulo", "NumFilial"})
+        s << "t." + k.f(c);
+    s << "t." + k.partner;
+    for (const char* c : {"NumPlano", "NumCC"})
+        s << "t." + k.f(c);
+    s << QString("COALESCE(t.%1, 0)").arg(k.f("NumBanco"));
+    for (const char* c : {"Emissao", "Vencimento", "Quitacao", "Documento", "Valor", "Juros", "Total"})
+        s << "t." + k.f(c);
+    s << "t." + k.paid;
+    for (const char* c : {"OrigParcial", "Parcela", "Obs1", "Obs2"})
+        s << "t." + k.f(c);
+    s << "c." + k.partnerName;
+    if (k.cheque) s << "t." + k.f("Cheque");
+    if (selection) s << "0";
+    return s.join(", ");
+}
+
+// Open (FLAG 6/7) or settled (FLAG 56/57) entries of one branch in a period of due or settlement
+// dates; FILTRO is an entry number (digits only) or the start of the partner's name.
+void search(Db& db, const EntryKind& k, const Request& req, MemTable& out, bool settled)
+{
+    bool ok = false;
+    const int filial = req.filial.toInt(&ok);
+    if (!ok || filial < 0) throw RequestError(BranchMissing);
+    const QString dateCol = "t." + k.f(settled ? "Quitacao" : "Vencimento");
+    const QString filtro = req.filtro.trimmed();
+    static const QRegularExpression digits("^[0-9]+$");
+    const bool byNumber = digits.match(filtro).hasMatch();
+    // By initials the search starts from the partners whose names match (SQLite keeps the order of
+    // a CROSS JOIN): a few hundred partners and their entries, not every entry of the period.
+    const bool byName = !filtro.isEmpty() && !byNumber;
+    QString sql =
+        QString("SELECT %1 FROM %2 WHERE c.%3 = t.%4 AND t.%5 = ? AND t.%6 IS %7")
+            .arg(selectList(k, !settled),
+                 byName ? QString("%1 c CROSS JOIN %2 t").arg(k.partnerTable, k.table)
+                        : QString("%1 t CROSS JOIN %2 c").arg(k.table, k.partnerTable),
+                 k.partnerKey, k.partner, k.f("NumFilial"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+    QVariantList params{filial};
+    if (byNumber) {
+        const qint64 n = filtro.toLongLong(&ok);
+        sql += QString(" AND t.%1 = ?").arg(k.f("NumTitulo"));
+        params << (ok && n <= std::numeric_limits<int>::max() ? n : qint64(-1));
+    } else {
+        if (req.data1.isValid()) {
+            sql += QString(" AND %1 >= ?").arg(dateCol);
+            params << iso(req.data1);
+        }
+        if (req.data2.isValid()) {
+            sql += QString(" AND %1 <= ?").arg(dateCol);
+            params << iso(req.data2);
+        }
+        if (byName) {
+            const PrefixRange range = prefixRange(nomeBusca(filtro));
+            sql += QString(" AND c.%1 >= ? AND c.%1 < ?").arg(k.partnerSearch);
+            params << range.lower << range.upper;
+        }
+    }
+    sql += QString(" ORDER BY %1, t.%2").arg(dateCol, k.f("NumTitulo"));
+    loadRows(db, sql, params, answerFields(k, !settled), out);
+}
+
+// ---- Reading rows ---------------------------------------------------------------------------
+
+bool has(const MemTable& in, const QString& field)
+{
+    return in.findField(field) != nullptr;
+}
+
+int idOf(const MemTable& in, const QString& field)
+{
+    const QVariant v = readInteger(in, field);
+    return v.isValid() && v.toInt() >= 0 ? v.toInt() : -1;
+}
+
+QDate dayOf(const MemTable& in, const QString& field)
+{
+    const QVariant v = readDate(in, field);
+    return v.isValid() ? QDate::fromString(v.toString(), Qt::ISODate) : QDate();
+}
+
+std::optional<Money> moneyOf(const MemTable& in, const QString& field)
+{
+    const QVariant v = readMoney(in, field);
+    if (!v.isValid()) return std::nullopt;
+    return Money::parse(QStringView(v.toString()));
+}
+
+QString textOf(const MemTable& in, const QString& field, int size)
+{
+    const QVariant v = readString(in, field, size);
+    return v.isValid() ? v.toString().trimmed() : QString();
+}
+
+// Which fields of the current row a write may take.
+enum class Take { All, Descriptive, SettlementOnly };
+
+// Overlays the fields present in the current row of 'in' on 'e'.
+void overlay(const EntryKind& k, const MemTable& in, Entry& e, Take take)
+{
+    auto id = [&](const QString& field, int& target) {
+        if (has(in, field)) target = idOf(in, field);
+    };
+    auto day = [&](const QString& field, QDate& target) {
+        if (has(in, field)) target = dayOf(in, field);
+    };
+    auto text = [&](const QString& field, int size, QString& target) {
+        if (has(in, field)) target = textOf(in, field, size);
+    };
+    auto money = [&](const QString& field, std::optional<Money>& target) {
+        if (has(in, field)) target = moneyOf(in, field);
+    };
+    if (take == Take::All) {
+        id(k.f("NumFilial"), e.filial);
+        day(k.f("Emissao"), e.emissao);
+        day(k.f("Vencimento"), e.vencimento);
+        money(k.f("Valor"), e.valor);
+        money(k.f("Juros"), e.juros);
+        money(k.paid, e.pago);
+    }
+    if (take != Take::SettlementOnly) {
+        id(k.partner, e.partner);
+        id(k.f("NumPlano"), e.plano);
+        id(k.f("NumCC"), e.cc);
+        text(k.f("Documento"), 10, e.documento);
+        text(k.f("Parcela"), 10, e.parcela);
+        text(k.f("Obs1"), 60, e.obs1);
+        text(k.f("Obs2"), 60, e.obs2);
+    }
+    day(k.f("Quitacao"), e.quitacao);
+    id(k.f("NumBanco"), e.banco);
+    if (k.cheque && has(in, k.f("Cheque"))) e.cheque = std::max(0, idOf(in, k.f("Cheque")));
+}
+
+// The stored entry, or nothing when it does not exist.
+std::optional<Entry> load(Db& db, const EntryKind& k, qint64 key)
+{
+    QString sql = QString("SELECT %1, %2, %3, %4, %5, COALESCE(%6, -1), %7, %8, %9, %10, %11, %12, %13, %14, "
+                          "%15, %16, %17, %18")
+                      .arg(k.f("NumFilial"), k.partner, k.f("NumPlano"), k.f("NumCC"), k.f("OrigParcial"),
+                           k.f("NumBanco"), k.f("Emissao"), k.f("Vencimento"), k.f("Quitacao"))
+                      .arg(k.f("Valor"), k.f("Juros"), k.f("Total"), k.paid, k.f("Documento"), k.f("Parcela"),
+                           k.f("Obs1"), k.f("Obs2"), k.cheque ? k.f("Cheque") : "0");
+    sql += QString(" FROM %1 WHERE %2 = ?").arg(k.table, k.f("NumTitulo"));
+    if (key <= 0 || key > std::numeric_limits<int>::max()) return std::nullopt;
+    QSqlQuery q = db.exec(sql, {key});
+    if (!q.next()) return std::nullopt;
+    Entry e;
+    e.key = key;
+    e.filial = q.value(0).toInt();
+    e.partner = q.value(1).toInt();
+    e.plano = q.value(2).toInt();
+    e.cc = q.value(3).toInt();
+    e.origParcial = q.value(4).toInt();
+    e.banco = q.value(5).toInt();
+    e.emissao = dayFromDb(q.value(6));
+    e.vencimento = dayFromDb(q.value(7));
+    e.quitacao = dayFromDb(q.value(8));
+    e.valor = moneyFromDb(q.value(9));
+    e.juros = moneyFromDb(q.value(10));
+    e.total = moneyFromDb(q.value(11));
+    e.pago = moneyFromDb(q.value(12));
+    e.documento = q.value(13).toString();
+    e.parcela = q.value(14).toString();
+    e.obs1 = q.value(15).toString();
+    e.obs2 = q.value(16).toString();
+    e.cheque = q.value(17).toInt();
+    return e;
+}
+
+// ---- Validation -------------------------------------------------------------------------------
+
+// A master record named by an entry: it must exist and belong to the entry's branch or to branch 0.
+// Gives the value of 'extra' (a further column) when asked.
+QVariant checkOwned(Db& db, const QString& table, const QString& key, const QString& branchCol, int id,
+                    int filial, const QString& unknown, const QString& otherBranch, const QString& extra = {})
+{
+    QSqlQuery q = db.exec(QString("SELECT %1%2 FROM %3 WHERE %4 = ?")
+                              .arg(branchCol, extra.isEmpty() ? QString() : ", " + extra, table, key),
+                          {id});
+    if (!q.next()) throw RequestError(unknown);
+    const int branch = q.value(0).toInt();
+    if (branch != 0 && branch != filial) throw RequestError(otherBranch);
+    return extra.isEmpty() ? QVariant() : q.value(1);
+}
+
+void checkBank(Db& db, int banco, int filial)
+{
+    if (banco <= 0) throw RequestError(BankMissing);
+    checkOwned(db, "T10_BANCOS", "T10_NumBanco", "T10_NumFilial", banco, filial,
+               "A conta bancária informada não existe.",
+               "A conta bancária informada não pertence à filial do lançamento.");
+}
+
+// The rules of the client's ValidaRegistro, with the existence and branch of what the entry names.
+void validateRecord(Db& db, const EntryKind& k, const Entry& e)
+{
+    if (e.filial <= 0) throw RequestError(BranchMissing);
+    if (!exists(db, "SELECT 1 FROM T00_FILIAL WHERE T00_NumFilial = ?", {e.filial}))
+        throw RequestError(BranchUnknown);
+    if (e.partner < 0) throw RequestError(k.partnerMissing);
+    checkOwned(db, k.partnerTable, k.partnerKey, k.partnerBranch, e.partner, e.filial, k.partnerUnknown,
+               k.partnerOtherBranch);
+    if (e.plano < 0) throw RequestError("O plano de contas precisa ser informado.");
+    const QVariant tipo =
+        checkOwned(db, "T09_PLACON", "T09_NumPlano", "T09_NumFilial", e.plano, e.filial,
+                   "O plano de contas informado não existe.",
+                   "O plano de contas informado não pertence à filial do lançamento.", "T09_Tipo");
+    if (tipo.toInt() != k.chartType) throw RequestError(k.chartWrongType);
+    if (e.cc < 0) throw RequestError("O centro de custo precisa ser informado.");
+    checkOwned(db, "T11_CENCUS", "T11_NumCC", "T11_NumFilial", e.cc, e.filial,
+               "O centro de custo informado não existe.",
+               "O centro de custo informado não pertence à filial do lançamento.");
+    if (!e.valor || *e.valor <= Money()) throw RequestError("O valor precisa ser maior que zero.");
+    if (!e.emissao.isValid()) throw RequestError("A data da emissão precisa ser informada.");
+    if (e.emissao < FirstDate) throw RequestError("A data da emissão não pode ser anterior a 01/01/2001.");
+    if (!e.vencimento.isValid()) throw RequestError("A data do vencimento precisa ser informada.");
+    if (e.vencimento < FirstDate)
+        throw RequestError("A data do vencimento não pode ser anterior a 01/01/2001.");
+    if (e.emissao > e.vencimento)
+        throw RequestError("A data do vencimento não pode ser anterior à data de emissão.");
+    if (e.obs1.isEmpty()) throw RequestError("O histórico do lançamento precisa ser informado.");
+}
+
+// The rules of the client's ValidaQuitacao.
+void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo = true)
+{
+    if (!e.quitacao.isValid()) throw RequestError("A data da quitação precisa ser informada.");
+    if (e.quitacao < FirstDate) throw RequestError("A data da quitação não pode ser anterior a 01/01/2001.");
+    if (e.emissao.isValid() && e.emissao > e.quitacao)
+        throw RequestError("A data da quitacao não pode ser anterior à data de emissão.");
+    if (!e.pago || *e.pago <= Money()) throw RequestError(k.paidZero);
+    if (bankToo) checkBank(db, e.banco, e.filial);
+}
+
+Money totalOf(const Entry& e)
+{
+    const Money total = (e.valor ? *e.valor : Money()) + (e.juros ? *e.juros : Money());
+    if (total <= Money())
+        throw RequestError("O total (valor + acréscimo/desconto) precisa ser maior que zero.");
+    return total;
+}
+
+// ---- The one place each change of an entry goes through ---------------------------------------
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+Columns allColumns(const EntryKind& k, const Entry& e)
+{
+    Columns c = {
+        {k.f("NumFilial"), e.filial},
+        {k.partner, e.partner},
+        {k.f("NumPlano"), e.plano},
+        {k.f("NumCC"), e.cc},
+        {k.f("NumBanco"), e.banco > 0 ? QVariant(e.banco) : QVariant()},
+        {k.f("Emissao"), dateParam(e.emissao)},
+        {k.f("Vencimento"), dateParam(e.vencimento)},
+        {k.f("Quitacao"), dateParam(e.quitacao)},
+        {k.f("Documento"), e.documento},
+        {k.f("Valor"), (e.valor ? *e.valor : Money()).toString()},
+        {k.f("Juros"), (e.juros ? *e.juros : Money()).toString()},
+        {k.f("Total"), (e.total ? *e.total : Money()).toString()},
+        {k.paid, (e.pago ? *e.pago : Money()).toString()},
+        {k.f("OrigParcial"), e.origParcial},
+        {k.f("Parcela"), e.parcela},
+        {k.f("Obs1"), e.obs1},
+        {k.f("Obs2"), e.obs2},
+    };
+    if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
+    return c;
+}
+
+qint64 insertEntry(Db& db, const EntryKind& k, const Entry& e)
+{
+    const Columns c = allColumns(k, e);
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto& [name, value] : c) {
+        names << name;
+        marks << "?";
+        params << value;
+    }
+    return db.insertReturningKey(
+        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, names.join(", "), marks.join(", ")), params,
+        k.f("NumTitulo"));
+}
+
+// Updates the columns of an entry that is still open (or still settled); false when it no longer is.
+bool updateEntry(Db& db, const EntryKind& k, qint64 key, const Columns& c, bool settled)
+{
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [name, value] : c) {
+        sets << name + " = ?";
+        params << value;
+    }
+    params << key;
+    QSqlQuery q = db.exec(
+        QString("UPDATE %1 SET %2 WHERE %3 = ? AND %4 IS %5")
+            .arg(k.table, sets.join(", "), k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL"),
+        params);
+    return q.numRowsAffected() == 1;
+}
+
+// Deletes an open entry, or moves a settled one into the deletion store with when and who.
+bool deleteEntry(Db& db, const EntryKind& k, qint64 key, bool settled, int user)
+{
+    const QString where = QString(" WHERE %1 = ? AND %2 IS %3")
+                              .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+    if (settled) {
+        QStringList cols = {k.f("NumTitulo")};
+        for (const auto& [name, value] : allColumns(k, Entry{}))
+            cols << name;
+        const QString list = cols.join(", ");
+        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        QSqlQuery q =
+            db.exec(QString("INSERT INTO %1 (%2, %3, %4, %5) SELECT %2, %6, ?, "
+                            "(SELECT T01_Usuario FROM T01_USUARI WHERE T01_NumUsuario = ?) FROM %7")
+                            .arg(k.deletedTable, list, k.f("Exclusao"), k.f("NumUsuarioExc"),
+                                 k.f("UsuarioExc"), db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?", k.table) +
+                        where,
+                    {now, user, user, key});
+        if (q.numRowsAffected() != 1) return false;
+    }
+    QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key});
+    return q.numRowsAffected() == 1;
+}
+
+// ---- Operations -------------------------------------------------------------------------------
+
+[[noreturn]] void refuseChanged(Db& db, const EntryKind& k, qint64 key, const QString& whenSettled,
+                                const QString& whenOpen)
+{
+    const auto now = load(db, k, key);
+    if (!now) throw RequestError(NotFound, 404);
+    throw RequestError(now->quitacao.isValid() ? whenSettled : whenOpen, 409);
+}
+
+// The open remainder of a partial settlement, in the settlement's transaction.
+void insertRemainder(Db& db, const EntryKind& k, const Entry& settled, qint64 settledKey, Money total)
+{
+    const Money paid = settled.pago ? *settled.pago : Money();
+    if (paid >= total) return;
+    Entry r = settled;
+    r.banco = -1;
+    r.quitacao = {};
+    r.valor = total - paid;
+    r.total = r.valor;
+    r.juros = Money();
+    r.pago = Money();
+    r.cheque = 0;
+    r.origParcial = int(settledKey);
+    insertEntry(db, k, r);
+}
+
+QString label(int i, int n)
+{
+    return QString("%1/%2").arg(i, 3, 10, QChar('0')).arg(n, 3, 10, QChar('0'));
+}
+
+bool hasDigit(const QString& s)
+{
+    for (QChar c : s)
+        if (c.isDigit()) return true;
+    return false;
+}
+
+qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& in, Entry e)
+{
+    requireRight(db, req.numUsuario, k.rightInsert);
+    validateRecord(db, k, e);
+    int parcelas = has(in, "qParcelas") ? idOf(in, "qParcelas") : 1;
+    if (parcelas < 0) parcelas = 1;
+    int periodic = has(in, "qPeriodic") ? idOf(in, "qPeriodic") : 30;
+    if (periodic < 0) periodic = 30;
+    if (parcelas < 1 || parcelas > 9999)
+        throw RequestError("A quantidade de parcelas precisa estar entre 1 e 9999.");
+    if (parcelas > 1 && (periodic < 1 || periodic > 999))
+        throw RequestError("A periodicidade das parcelas precisa estar entre 1 e 999 dias.");
+    // Each instalment is the value divided to the cent; the cents left over go to the first.
+    const qint64 cents = e.valor->rounded(2).units() / (Money::Scale / 100);
+    const qint64 share = cents / parcelas;
+    if (share <= 0) throw RequestError("O valor de cada parcela precisa ser maior que zero.");
+    const qint64 first = cents - share * (parcelas - 1);
+    const QDate due = e.vencimento;
+    e.banco = -1;
+    e.quitacao = {};
+    e.juros = Money();
+    e.pago = Money();
+    e.cheque = 0;
+    e.origParcial = 0;
+    if (parcelas == 1 && !hasDigit(e.parcela)) e.parcela = label(1, 1);
+    qint64 firstKey = 0;
+    for (int i = 0; i < parcelas; ++i) {
+        const Money value = Money::fromUnits((i == 0 ? first : share) * (Money::Scale / 100));
+        e.valor = value;
+        e.total = value;
+        e.vencimento = due.addDays(qint64(i) * periodic);
+        if (parcelas > 1) e.parcela = label(i + 1, parcelas);
+        const qint64 key = insertEntry(db, k, e);
+        if (i == 0) firstKey = key;
+    }
+    return firstKey;
+}
+
+qint64 insertCash(Db& db, const EntryKind& k, const Request& req, Entry e)
+{
+    requireRight(db, req.numUsuario, k.rightCashInsert);
+    if (!e.juros) e.juros = Money();
+    validateRecord(db, k, e);
+    validateSettlement(db, k, e);
+    const Money total = totalOf(e);
+    e.total = total;
+    e.origParcial = 0;
+    if (!hasDigit(e.parcela)) e.parcela = label(1, 1);
+    const qint64 key = insertEntry(db, k, e);
+    insertRemainder(db, k, e, key, total);
+    return key;
+}
+
+qint64 editOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& in, qint64 key)
+{
+    requireRight(db, req.numUsuario, k.rightUpdate);
+    auto stored = load(db, k, key);
+    if (!stored) throw RequestError(NotFound, 404);
+    if (stored->quitacao.isValid()) throw RequestError(SettledMeanwhile, 409);
+    Entry e = *stored;
+    overlay(k, in, e, Take::All);
+    e.quitacao = {};
+    validateRecord(db, k, e);
+    const Columns c = {
+        {k.f("NumFilial"), e.filial},
+        {k.partner, e.partner},
+        {k.f("NumPlano"), e.plano},
+        {k.f("NumCC"), e.cc},
+        {k.f("Emissao"), dateParam(e.emissao)},
+        {k.f("Vencimento"), dateParam(e.vencimento)},
+        {k.f("Documento"), e.documento},
+        {k.f("Valor"), e.valor->toString()},
+        {k.f("Total"), e.valor->toString()},
+        {k.f("Parcela"), e.parcela},
+        {k.f("Obs1"), e.obs1},
+        {k.f("Obs2"), e.obs2},
+    };
+    if (!updateEntry(db, k, key, c, false)) refuseChanged(db, k, key, SettledMeanwhile, ChangedMeanwhile);
+    return key;
+}
+
+qint64 settleOne(Db& db, const EntryKind& k, const Request& req, const MemTable& in, qint64 key)
+{
+    requireRight(db, req.numUsuario, k.rightSettle);
+    auto stored = load(db, k, key);
+    if (!stored) throw RequestError(NotFound, 404);
+    if (stored->quitacao.isValid()) throw RequestError(AlreadySettled, 409);
+    // The branch, dates and value are the stored ones: the settlement changes only the rest.
+    Entry e = *stored;
+    e.juros = Money();
+    e.pago = std::nullopt;
+    overlay(k, in, e, Take::Descriptive);
+    if (has(in, k.f("Juros"))) e.juros = moneyOf(in, k.f("Juros"));
+    if (has(in, k.paid)) e.pago = moneyOf(in, k.paid);
+    if (!e.juros) e.juros = Money();
+    validateRecord(db, k, e);
+    validateSettlement(db, k, e);
+    const Money total = totalOf(e);
+    Columns c = {
+        {k.partner, e.partner},
+        {k.f("NumPlano"), e.plano},
+        {k.f("NumCC"), e.cc},
+        {k.f("Documento"), e.documento},
+        {k.f("Parcela"), e.parcela},
+        {k.f("Obs1"), e.obs1},
+        {k.f("Obs2"), e.obs2},
+        {k.f("Quitacao"), dateParam(e.quitacao)},
+        {k.f("Juros"), e.juros->toString()},
+        {k.f("Total"), total.toString()},
+        {k.paid, e.pago->toString()},
+        {k.f("NumBanco"), e.banco},
+    };
+    if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
+    if (!updateEntry(db, k, key, c, false)) refuseChanged(db, k, key, AlreadySettled, ChangedMeanwhile);
+    insertRemainder(db, k, e, key, total);
+    return key;
+}
+
+qint64 write(Db& db, const EntryKind& k, const Request& req, MemTable& in)
+{
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    qint64 last = 0;
+    db.transaction([&] {
+        for (in.first(); !in.eof(); in.next()) {
+            const qint64 key = readKey(in, k.f("NumTitulo"));
+            const QDate quitacao = has(in, k.f("Quitacao")) ? dayOf(in, k.f("Quitacao")) : QDate();
+            if (key == 0) {
+                Entry e;
+                overlay(k, in, e, Take::All);
+                last = quitacao.isValid() ? insertCash(db, k, req, e) : insertOpen(db, k, req, in, e);
+            } else {
+                last = quitacao.isValid() ? settleOne(db, k, req, in, key) : editOpen(db, k, req, in, key);
+            }
+        }
+    });
+    return last;
+}
+
+// FLAG 56/57 POST: the descriptive fields, settlement date, bank and cheque of a settled entry; the
+// amounts stay as settled.
+qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
+{
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    qint64 last = 0;
+    db.transaction([&] {
+        for (in.first(); !in.eof(); in.next()) {
+            const qint64 key = readKey(in, k.f("NumTitulo"));
+            requireRight(db, req.numUsuario, k.rightSettledUpdate);
+            if (key == 0) throw RequestError("Os lançamentos quitados são incluídos pela inclusão à vista.");
+            auto stored = load(db, k, key);
+            if (!stored) throw RequestError(NotFound, 404);
+            if (!stored->quitacao.isValid()) throw RequestError(NotSettled, 409);
+            Entry e = *stored;
+            overlay(k, in, e, Take::Descriptive);
+            validateRecord(db, k, e);
+            validateSettlement(db, k, e);
+            Columns c = {
+                {k.partner, e.partner},      {k.f("NumPlano"), e.plano},
+                {k.f("NumCC"), e.cc},        {k.f("Documento"), e.documento},
+                {k.f("Parcela"), e.parcela}, {k.f("Obs1"), e.obs1},
+                {k.f("Obs2"), e.obs2},       {k.f("Quitacao"), dateParam(e.quitacao)},
+                {k.f("NumBanco"), e.banco},
+            };
+            if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
+            if (!updateEntry(db, k, key, c, true)) refuseChanged(db, k, key, ChangedMeanwhile, NotSettled);
+            last = key;
+        }
+    });
+    return last;
+}
+
+// PUT: every marked row settled in full on its own date and bank, all or none.
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << "?";
+    return m.join(", ");
+}
+
+// PUT: every marked row settled in full on its own date and bank, all or none. A batch is read and
+// written a few hundred entries per statement: a thousand entries take a handful of statements.
+void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
+{
+    struct Marked
+    {
+        qint64 key;
+        QDate quitacao;
+        int banco, cheque;
+        bool chequeGiven;
+    };
+    std::vector<Marked> marked;
+    if (in.active()) {
+        for (in.first(); !in.eof(); in.next()) {
+            const QVariant sel = readBoolean(in, "qSelecao");
+            if (!sel.isValid() || !sel.toBool()) continue;
+            const bool chequeGiven = k.cheque && has(in, k.f("Cheque"));
+            marked.push_back({readKey(in, k.f("NumTitulo")), dayOf(in, k.f("Quitacao")),
+                              idOf(in, k.f("NumBanco")),
+                              chequeGiven ? std::max(0, idOf(in, k.f("Cheque"))) : 0, chequeGiven});
+        }
+    }
+    // In key order, so two batches sharing entries lock them in the same order.
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const Marked& a, const Marked& b) { return a.key < b.key; });
+    constexpr qsizetype Chunk = 500;
+    db.transaction([&] {
+        requireRight(db, req.numUsuario, k.rightSettle);
+        if (marked.empty())
+            throw RequestError("Não existem lançamentos selecionados para realizar a quitação múltipla.");
+        // The stored entries. On PostgreSQL they stay locked until the end: a concurrent batch or
+        // settlement waits, then finds them settled.
+        std::map<qint64, Entry> stored;
+        for (qsizetype from = 0; from < qsizetype(marked.size()); from += Chunk) {
+            const qsizetype n = std::min(Chunk, qsizetype(marked.size()) - from);
+            QVariantList keys;
+            for (qsizetype i = from; i < from + n; ++i)
+                keys << marked[size_t(i)].key;
+            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %1 IN (%7)%8")
+                                      .arg(k.f("NumTitulo"), k.f("NumFilial"), k.f("Emissao"), k.f("Valor"),
+                                           k.f("Quitacao"), k.table, marks(n),
+                                           db.isPostgres() ? " ORDER BY 1 FOR UPDATE" : ""),
+                                  keys);
+            while (q.next()) {
+                Entry e;
+                e.key = q.value(0).toLongLong();
+                e.filial = q.value(1).toInt();
+                e.emissao = dayFromDb(q.value(2));
+                e.valor = moneyFromDb(q.value(3));
+                e.quitacao = dayFromDb(q.value(4));
+                stored[e.key] = e;
+            }
+        }
+        std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
+        for (const Marked& row : marked) {
+            try {
+                auto it = stored.find(row.key);
+                if (it == stored.end()) throw RequestError(NotFound, 404);
+                Entry& e = it->second;
+                if (e.quitacao.isValid()) throw RequestError(AlreadySettled, 409);
+                e.quitacao = row.quitacao;
+                e.banco = row.banco;
+                e.pago = e.valor;
+                const auto bank = std::make_pair(e.banco, e.filial);
+                validateSettlement(db, k, e, !banksChecked.count(bank));
+                banksChecked[bank] = true;
+            } catch (const RequestError& x) {
+                throw RequestError(QString("Lançamento %1: ").arg(row.key) + x.message(), x.status());
+            }
+        }
+        // Rows that share date, bank and cheque are settled by one statement per chunk.
+        std::map<std::tuple<QDate, int, int, bool>, std::vector<qint64>> groups;
+        for (const Marked& row : marked)
+            groups[{row.quitacao, row.banco, row.cheque, row.chequeGiven}].push_back(row.key);
+        for (const auto& [values, keys] : groups) {
+            const auto& [quitacao, banco, cheque, chequeGiven] = values;
+            for (size_t from = 0; from < keys.size(); from += size_t(Chunk)) {
+                const size_t n = std::min(size_t(Chunk), keys.size() - from);
+                QVariantList params{dateParam(quitacao), Money().toString(), banco};
+                QString sets = QString("%1 = ?, %2 = ?, %3 = %4, %5 = %4, %6 = ?")
+                                   .arg(k.f("Quitacao"), k.f("Juros"), k.f("Total"), k.f("Valor"), k.paid,
+                                        k.f("NumBanco"));
+                if (chequeGiven) {
+                    sets += QString(", %1 = ?").arg(k.f("Cheque"));
+                    params << cheque;
+                }
+                for (size_t i = from; i < from + n; ++i)
+                    params << keys[i];
+                QSqlQuery q =
+                    db.exec(QString("UPDATE %1 SET %2 WHERE %3 IN (%4) AND %5 IS NULL")
+                                .arg(k.table, sets, k.f("NumTitulo"), marks(qsizetype(n)), k.f("Quitacao")),
+                            params);
+                if (q.numRowsAffected() != int(n)) throw RequestError(ChangedMeanwhile, 409);
+            }
+        }
+    });
+}
+
+void remove(Db& db, const EntryKind& k, const Request& req, qint64 key)
+{
+    db.transaction([&] {
+        const auto stored = load(db, k, key);
+        if (!stored) throw RequestError(NotFound, 404);
+        const bool settled = stored->quitacao.isValid();
+        requireRight(db, req.numUsuario, settled ? k.rightSettledRemove : k.rightRemove);
+        if (!deleteEntry(db, k, key, settled, req.numUsuario))
+            refuseChanged(db, k, key, ChangedMeanwhile, ChangedMeanwhile);
+    });
+}
+
+EntryKind makeKind(bool receivable)
+{
+    EntryKind k;
+    if (receivable) {
+        k.p = "T06_";
+        k.table = "T06_ARECEB";
+        k.deletedTable = "T06_EXCLUI";
+        k.partner = "T06_NumCliente";
+        k.partnerTable = "T04_CLIENT";
+        k.partnerKey = "T04_NumCliente";
+        k.partnerName = "T04_Cliente";
+        k.partnerSearch = "T04_NomeBusca";
+        k.partnerBranch = "T04_NumFilial";
+        k.paid = "T06_Recebido";
+        k.cheque = false;
+        k.chartType = 1;
+        k.partnerMissing = "O nome do cliente precisa ser informado.";
+        k.partnerUnknown = "O cliente informado não existe.";
+        k.partnerOtherBranch = "O cliente informado não pertence à filial do lançamento.";
+        k.chartWrongType = "O plano de contas informado não é de receita.";
+        k.paidZero = "O valor recebido precisa ser maior que zero.";
+        k.rightInsert = "Inclusão de Contas a Receber";
+        k.rightUpdate = "Alteração de Contas a Receber";
+        k.rightSettle = "Quitação de Contas a Receber";
+        k.rightRemove = "Exclusão  de Contas a Receber"; // two spaces, as the action's caption
+        k.rightCashInsert = "Inclusão de Contas Recebidas";
+        k.rightSettledUpdate = "Alteração das Contas Recebidas";
+        k.rightSettledRemove = "Exclusão das Contas Recebidas";
+    } else {
+        k.p = "T07_";
+        k.table = "T07_APAGAR";
+        k.deletedTable = "T07_EXCLUI";
+        k.partner = "T07_NumFornec";
+        k.partnerTable = "T05_FORNEC";
+        k.partnerKey = "T05_NumFornec";
+        k.partnerName = "T05_Fornecedor";
+        k.partnerSearch = "T05_NomeBusca";
+        k.partnerBranch = "T05_NumFilial";
+        k.paid = "T07_Pago";
+        k.cheque = true;
+        k.chartType = 0;
+        k.partnerMissing = "O nome do fornecedor precisa ser informado.";
+        k.partnerUnknown = "O fornecedor informado não existe.";
+        k.partnerOtherBranch = "O fornecedor informado não pertence à filial do lançamento.";
+        k.chartWrongType = "O plano de contas informado não é de despesa.";
+        k.paidZero = "O valor pago precisa ser maior que zero.";
+        k.rightInsert = "Inclusão de Contas a Pagar";
+        k.rightUpdate = "Alteração de Contas a Pagar";
+        k.rightSettle = "Quitação de Contas a Pagar";
+        k.rightRemove = "Exclusão de Contas a Pagar";
+        k.rightCashInsert = "Inclusão de Contas Pagas";
+        k.rightSettledUpdate = "Alteração das Contas Pagas";
+        k.rightSettledRemove = "Exclusão das Contas Pagas";
+    }
+    return k;
+}
+
+} // namespace
+
+const EntryKind& receivables()
+{
+    static const EntryKind k = makeKind(true);
+    return k;
+}
+
+const EntryKind& payables()
+{
+    static const EntryKind k = makeKind(false);
+    return k;
+}
+
+void registerEntryDataSets(DataSetRegistry& registry)
+{
+    for (const EntryKind* kind : {&receivables(), &payables()}) {
+        const EntryKind& k = *kind;
+        const bool rec = &k == &receivables();
+        DataSetHandler open;
+        open.query = [&k](Db& db, const Request& req, MemTable& out) { search(db, k, req, out, false); };
+        // Rights depend on the row (insert, edit, settlement, cash entry): checked per row.
+        open.write = [&k](Db& db, const Request& req, MemTable& in) { return write(db, k, req, in); };
+        open.remove = [&k](Db& db, const Request& req, qint64 key) { remove(db, k, req, key); };
+        DataSetHandler settled;
+        settled.query = [&k](Db& db, const Request& req, MemTable& out) { search(db, k, req, out, true); };
+        settled.write = [&k](Db& db, const Request& req, MemTable& in) {
+            return editSettled(db, k, req, in);
+        };
+        // The batch settlement goes to FLAG 56 for receivables but to FLAG 7 for payables.
+        auto batch = [&k](Db& db, const Request& req, MemTable& in) { settleBatch(db, k, req, in); };
+        if (rec)
+            settled.update = batch;
+        else
+            open.update = batch;
+        registry[rec ? 6 : 7] = open;
+        registry[rec ? 56 : 57] = settled;
+    }
+}
+
+} // namespace orv::server

@@ -1,0 +1,37 @@
+#pragma once
+// Receivables (T06) and payables (T07): one design, described per side as data. The open entries
+// (FLAG 6/7), the settled ones (FLAG 56/57), their settlement, one by one or in a batch, the cash
+// entries created settled, and the deletion that keeps settled entries for the deletion reports.
+#include "datasets/DataSetSupport.h"
+
+namespace orv::server {
+
+struct EntryKind
+{
+    QString p;             // field prefix: "T06_"
+    QString table;         // "T06_ARECEB"
+    QString deletedTable;  // "T06_EXCLUI"
+    QString partner;       // "T06_NumCliente"
+    QString partnerTable;  // "T04_CLIENT"
+    QString partnerKey;    // "T04_NumCliente"
+    QString partnerName;   // "T04_Cliente"
+    QString partnerSearch; // "T04_NomeBusca"
+    QString partnerBranch; // "T04_NumFilial"
+    QString paid;          // "T06_Recebido"
+    bool cheque = false;   // payables record the cheque of the payment
+    int chartType = 1;     // T09_Tipo of the accounts allowed: 1 revenue, 0 expense
+
+    QString partnerMissing, partnerUnknown, partnerOtherBranch;
+    QString chartWrongType, paidZero;
+
+    // Captions of the menu actions that grant each operation.
+    QString rightInsert, rightUpdate, rightSettle, rightRemove;
+    QString rightCashInsert, rightSettledUpdate, rightSettledRemove;
+
+    QString f(const char* name) const { return p + QLatin1String(name); }
+};
+
+const EntryKind& receivables();
+const EntryKind& payables();
+
+} // namespace orv::server
