@@ -1,5 +1,6 @@
 #include "reports/FormModelo.Relatorio.h"
 
+#include "Error.h"
 #include "dataset/MemTable.h"
 #include "reports/engine/Saidas.h"
 #include "reports/engine/Visualizacao.h"
@@ -203,14 +204,21 @@ std::shared_ptr<rel::Documento> TModeloRelatorio::Compoe()
         progresso->setMinimumDuration(300);
     }
     compondo_ = true;
-    auto doc = std::make_shared<rel::Documento>(rel::Compoe(ppReport1, [&](int feitas, int total) {
-        if (!progresso) return true;
-        progresso->setMaximum(total);
-        progresso->setValue(feitas);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QCoreApplication::processEvents(); // the cancel button
-        return !progresso->wasCanceled();
-    }));
+    std::shared_ptr<rel::Documento> doc;
+    try {
+        doc = std::make_shared<rel::Documento>(rel::Compoe(ppReport1, [&](int feitas, int total) {
+            if (!progresso) return true;
+            progresso->setMaximum(total);
+            progresso->setValue(feitas);
+            QCoreApplication::processEvents(); // keeps the window alive; the cancel button
+            return !progresso->wasCanceled();
+        }));
+    } catch (const std::exception& e) {
+        compondo_ = false;
+        const auto* err = dynamic_cast<const Error*>(&e);
+        mostraErro(err ? err->message() : QString::fromUtf8(e.what()));
+        return nullptr;
+    }
     compondo_ = false;
     if (doc->cancelado) return nullptr;
     return doc;

@@ -492,6 +492,16 @@ private:
         return pxParaMm(b.height());
     }
 
+    static QString cortaNaLargura(const QString& texto, const Fonte& f, double largura)
+    {
+        const QFontMetricsF fm(fonteQt(f), &dispositivoMedida());
+        const double w = mmParaPixels(largura, DpiMedida);
+        qsizetype n = texto.size();
+        while (n > 0 && fm.horizontalAdvance(texto.left(n)) > w)
+            --n;
+        return texto.left(n);
+    }
+
     // Runs the handler and returns the band's height. A stretching element that grows pushes the
     // elements declared below it down by its growth, and the band with them.
     double preparaBanda(Banda& b)
@@ -593,6 +603,7 @@ private:
             default:
                 it.texto = textoDe(e);
                 if (it.texto.isEmpty()) continue;
+                if (e.cortaTexto && e.largura > 0) it.texto = cortaNaLargura(it.texto, e.fonte, e.largura);
             }
             pg.itens.push_back(std::move(it));
         }

@@ -87,6 +87,7 @@ struct Elemento
     bool brancoSeZero = false;    // zero prints as nothing
     bool quebraLinha = false;     // word wrap within largura (memos wrap always)
     bool estica = false;          // the band grows to the wrapped text's height
+    bool cortaTexto = false;      // a one-line text is cut at the element's width
     double espessura = 1;         // rules and frames, in points
     bool marcado = false;         // check boxes without a field
     QString variavel;
