@@ -1008,6 +1008,21 @@ TEST_P(FinanceTest, DashboardFiguresAndChartRowsAreExactTotals)
     };
     EXPECT_EQ(chart("PAGAS"), QStringList({"2025/1 Receita 0.3", "2025/2 Despesa 30"}));
     EXPECT_EQ(chart("APAGAR"), QStringList({"2025/2 Despesa 3.33"}));
+    // The charts menu with no branch chosen: every branch (other tests' rows may be there too).
+    {
+        const HttpResult all = api().report("FormGRF_DESPES_Receit", QJsonObject{{"FILIAL", ""},
+                                                                                 {"DATA1", "01/01/2025"},
+                                                                                 {"DATA2", "31/01/2025"},
+                                                                                 {"FILTRO", "PAGAS"}});
+        ASSERT_EQ(all.status, 200) << all.text().toStdString();
+        MemTable t;
+        all.loadInto(t);
+        Money receita;
+        for (t.first(); !t.eof(); t.next())
+            if (t.fieldByName("MEM_Tipo")->asString() == "Receita")
+                receita += t.fieldByName("MEM_Total")->asMoney();
+        EXPECT_GE(receita, money("0.30"));
+    }
     const HttpResult bad = api().report(
         "FormGRF_DESPES_Receit",
         QJsonObject{{"FILIAL", "1"}, {"DATA1", "01/01/2025"}, {"DATA2", "31/01/2025"}, {"FILTRO", "X"}});
