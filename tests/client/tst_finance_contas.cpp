@@ -4,6 +4,7 @@
 // limits, exact total, marks cleared by a new search), and the payable differences.
 #include "finance_ajuda.h"
 
+#include "core/Acoes.h"
 #include "finance/FormModelo.Contas.h"
 #include "finance/T06_ARECEB.Altera.h"
 #include "finance/T06_ARECEB.Exclui.h"
@@ -19,6 +20,7 @@
 #include "registers/Frame.LookupPlaCon.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -446,11 +448,49 @@ private slots:
         clica(f->BotaoConverte);
         QVERIFY(!f->CheckQuitacao->isChecked());
         QVERIFY(!t.fieldByName("qSelecao")->asBoolean());
-        // Unticking clears every mark.
+        // Space on the grid marks too; unticking clears every mark.
         clica(f->CheckQuitacao);
-        clicaCelula(f->DBGrid1, 0, 0);
+        t.first();
+        QTest::keyClick(f->DBGrid1, Qt::Key_Space);
+        QVERIFY(t.fieldByName("qSelecao")->asBoolean());
         clica(f->CheckQuitacao);
         QVERIFY(!t.fieldByName("qSelecao")->asBoolean());
+    }
+
+    // Delete asks, removes the row on the server and in the list; the last row searches again.
+    void exclusao()
+    {
+        const qint64 n = receivel("7.00", hoje.addDays(4));
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        pesquisa(f.get(), QString::number(n));
+        QCOMPARE(f->MemTable1->recordCount(), 1);
+        Mensagens::responde(mrNo);
+        clica(f->BotaoExclui);
+        QCOMPARE(f->MemTable1->recordCount(), 1);
+        clica(f->BotaoExclui);
+        QCOMPARE(Mensagens::textos(), QStringList({"Confirma a exclusão ?", "Confirma a exclusão ?"}));
+        QVERIFY(f->LblPesq->isVisible());
+        pesquisa(f.get(), QString::number(n));
+        QVERIFY(f->LblPesq->isVisible());
+    }
+
+    // The buttons follow the user's rights; searching needs edit, delete or settle.
+    void direitos()
+    {
+        Acao("FIN_ContaReceber_Qui")->setEnabled(false);
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(!f->BotaoConverte->isEnabled());
+        QVERIFY(f->BotaoFiltrar->isEnabled());
+        f.reset();
+        Acao("FIN_ContaReceber_Alt")->setEnabled(false);
+        Acao("FIN_ContaReceber_Exc")->setEnabled(false);
+        f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(!f->BotaoFiltrar->isEnabled());
+        QVERIFY(f->BotaoInclui->isEnabled());
+        HabilitaTodasAcoes();
+        f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(f->BotaoConverte->isEnabled());
+        QVERIFY(f->BotaoFiltrar->isEnabled());
     }
 
     // A batch whose rows cannot all be marked is not sent.
