@@ -367,6 +367,36 @@ private slots:
         QVERIFY(f->MemTable1->fieldByName("T06_Quitacao")->isNull());
     }
 
+    // Another user settles the entry while this one has it open: the server's message, the focus on
+    // the bank (a server error after both validations), nothing settled twice.
+    void quitacaoConcorrente()
+    {
+        const qint64 n = receivel("12.00", hoje.addDays(2));
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        pesquisa(f.get(), QString::number(n));
+        clica(f->BotaoConverte);
+        auto* q = qobject_cast<TFormT06_ARECEB_Quita1*>(f->editorAtual());
+        q->campos.FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+        // The other user: the same row, settled through the server first.
+        MemTable outra;
+        outra.setData(*f->MemTable1);
+        outra.first();
+        outra.edit();
+        outra.fieldByName("T06_Quitacao")->setAsDate(hoje);
+        outra.fieldByName("T06_NumBanco")->setAsLargeInt(banco);
+        outra.fieldByName("T06_Recebido")->setAsMoney(Reais("12"));
+        outra.post();
+        QVERIFY(GravaDados(outra, 6, "outro usuario", true) > 0);
+        clica(q->BotaoOK);
+        QCOMPARE(Mensagens::textos().size(), 1);
+        QVERIFY2(Mensagens::ultima().contains("Este lançamento já foi quitado por outro usuário."),
+                 qPrintable(Mensagens::ultima()));
+        QVERIFY(focoEm("frLookupBanco"));
+        QVERIFY(f->splitAberto());
+        clica(f->BotaoFecharSplit);
+        QVERIFY(f->LblPesq->isVisible()); // no longer open
+    }
+
     // Marks: only the first column marks, the exact total, the dialog's date limits and bank,
     // and a new search clears them.
     void quitacaoMultipla()
