@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <random>
 
 using namespace orv;
@@ -496,8 +498,13 @@ int main(int argc, char** argv)
         HttpResult r = c.queryParams(6, "", QString::number(b), "01/01/2024", "31/12/2027");
         if (r.status != 200) return 1;
         r.loadInto(browse);
+        // Only the marked rows travel, as the dialog sends its table filtered on the marks.
         int n = 0;
-        for (browse.first(); !browse.eof(); browse.next()) {
+        for (browse.first(); !browse.eof();) {
+            if (browse.fieldByName("T06_Emissao")->asDate() > today.addDays(30) || n >= 1000) {
+                browse.deleteRecord();
+                continue;
+            }
             browse.edit();
             // The dialog refuses a date before the marked entries' emissions.
             const bool mark = n < 1000 && browse.fieldByName("T06_Emissao")->asDate() <= today.addDays(30);
@@ -508,6 +515,7 @@ int main(int argc, char** argv)
                 browse.fieldByName("T06_NumBanco")->setValue(data.banksOf[size_t(b)][1]);
             }
             browse.post();
+            browse.next();
         }
         if (n < 1000) {
             std::printf("only %d open entries to settle in branch %d\n", n, b);
@@ -524,6 +532,112 @@ int main(int argc, char** argv)
     figures.push_back({"PUT FLAG 56 batch settlement of 1,000 entries (5 runs)", batch, {}, 300});
     std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar 300 ms)\n", figures.back().what.toUtf8().constData(),
                 percentile(batch, 50), percentile(batch, 100));
+
+    // The same work in this process, timed by the thread's CPU clock: what each operation costs
+    // the server itself, whatever else the machine is doing.
+    {
+        server::DataSetRegistry reg;
+        server::registerDataSets(reg);
+        server::ReportRegistry reports;
+        server::registerReports(reports);
+        auto cpu = [] {
+            timespec ts;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        server::Db& db = server.db();
+        auto run = [&](const char* what, const std::function<void(int)>& work) {
+            std::vector<double> c, w;
+            for (int i = 0; i < 20; ++i) {
+                const double c0 = cpu();
+                const auto w0 = Clock::now();
+                work(i);
+                c.push_back(cpu() - c0);
+                w.push_back(ms(w0));
+            }
+            std::printf("  in process: %-62s CPU p50 %6.1f ms (wall p50 %6.1f ms)\n", what, percentile(c, 50),
+                        percentile(w, 50));
+        };
+        auto query = [&](int flag, const QString& filial, const QDate& d1, const QDate& d2,
+                         const QString& filtro) {
+            server::Request req;
+            req.flag = flag;
+            req.numUsuario = 1;
+            req.filial = filial;
+            req.filtro = filtro;
+            req.data1 = d1;
+            req.data2 = d2;
+            MemTable t;
+            reg.at(flag).query(db, req, t);
+            server::gzipCompress(TabelaParaJSONUtf8(t, false));
+        };
+        run("FLAG 6 one month of one branch, with document and gzip", [&](int i) {
+            const QDate m = month(i * 7);
+            query(6, branch(i), m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 56 one month of one branch, with document and gzip", [&](int i) {
+            const QDate m = month(i * 5);
+            query(56, branch(i), m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 12 one month, with document and gzip", [&](int i) {
+            const QDate m = month(i * 3);
+            query(12, "", m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 60", [&](int i) { query(60, "", {}, {}, branch(i)); });
+        run("\"FormGRF_DESPES_Receit\" APAGAR, three months", [&](int i) {
+            server::Request req;
+            req.filial = branch(i);
+            req.filtro = "APAGAR";
+            req.data1 = QDate(today.year(), today.month(), 1);
+            req.data2 = req.data1.addMonths(3).addDays(-1);
+            MemTable t;
+            reports.at("FormGRF_DESPES_Receit")(db, req, t);
+        });
+        {
+            // A batch of 1,000 marked rows, settled in one transaction, three times.
+            std::vector<double> c, w;
+            for (int i = 0; i < 3; ++i) {
+                server::Request req;
+                req.flag = 6;
+                req.numUsuario = 1;
+                req.filial = QString::number(6 + i);
+                req.data1 = QDate(2024, 1, 1);
+                req.data2 = QDate(2027, 12, 31);
+                MemTable t;
+                reg.at(6).query(db, req, t);
+                int n = 0;
+                for (t.first(); !t.eof();) {
+                    if (t.fieldByName("T06_Emissao")->asDate() > today.addDays(30) || n >= 1000) {
+                        t.deleteRecord();
+                        continue;
+                    }
+                    t.edit();
+                    t.fieldByName("qSelecao")->setAsBoolean(true);
+                    t.fieldByName("T06_Quitacao")->setValue(today.addDays(30));
+                    t.fieldByName("T06_NumBanco")->setValue(data.banksOf[size_t(6 + i)][2]);
+                    t.post();
+                    t.next();
+                    ++n;
+                }
+                req.flag = 56;
+                const double c0 = cpu();
+                const auto w0 = Clock::now();
+                db.transaction([&] { reg.at(56).update(db, req, t); });
+                c.push_back(cpu() - c0);
+                w.push_back(ms(w0));
+            }
+            std::printf("  in process: %-62s CPU p50 %6.1f ms (wall p50 %6.1f ms)\n",
+                        "PUT FLAG 56 batch of 1,000 entries (one transaction)", percentile(c, 50),
+                        percentile(w, 50));
+        }
+        run("FLAG 6 insert of 12 instalments (one transaction)", [&](int i) {
+            server::Request req;
+            req.flag = 6;
+            req.numUsuario = 1;
+            auto row = entryRow(i % Branches + 1, false);
+            db.transaction([&] { reg.at(6).write(db, req, *row); });
+        });
+    }
 
     std::printf("\n| Operation | p50 | p95 | Bar |\n|---|---|---|---|\n");
     for (const Figure& f : figures)

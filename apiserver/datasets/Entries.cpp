@@ -110,11 +110,15 @@ void search(Db& db, const EntryKind& k, const Request& req, MemTable& out, bool 
     // By initials the search starts from the partners whose names match (SQLite keeps the order of
     // a CROSS JOIN): a few hundred partners and their entries, not every entry of the period.
     const bool byName = !filtro.isEmpty() && !byNumber;
+    // Without statistics SQLite takes the index of all entries by due date and reads every entry of
+    // the period to keep the open ones; the index of the open entries alone reads only those.
+    const QString openIndex =
+        !settled && !byNumber && !db.isPostgres() ? QString(" INDEXED BY IX_%1Abertos").arg(k.p) : QString();
     QString sql =
         QString("SELECT %1 FROM %2 WHERE c.%3 = t.%4 AND t.%5 = ? AND t.%6 IS %7")
             .arg(selectList(k, !settled),
                  byName ? QString("%1 c CROSS JOIN %2 t").arg(k.partnerTable, k.table)
-                        : QString("%1 t CROSS JOIN %2 c").arg(k.table, k.partnerTable),
+                        : QString("%1 t%2 CROSS JOIN %3 c").arg(k.table, openIndex, k.partnerTable),
                  k.partnerKey, k.partner, k.f("NumFilial"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
     QVariantList params{filial};
     if (byNumber) {
@@ -650,6 +654,10 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
     // In key order, so two batches sharing entries lock them in the same order.
     std::stable_sort(marked.begin(), marked.end(),
                      [](const Marked& a, const Marked& b) { return a.key < b.key; });
+    // A row sent twice is settled once, with the first one's date and bank.
+    marked.erase(std::unique(marked.begin(), marked.end(),
+                             [](const Marked& a, const Marked& b) { return a.key == b.key; }),
+                 marked.end());
     constexpr qsizetype Chunk = 500;
     db.transaction([&] {
         requireRight(db, req.numUsuario, k.rightSettle);
