@@ -51,6 +51,7 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     connect(CheckQuitacao, &QCheckBox::clicked, this, [this] { CheckQuitacaoClick(); });
     connect(DBGrid1, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { DBGrid1CellClick(i); });
+    DBGrid1->installEventFilter(this);
     // A new result or a sort rebuilds the grid's columns: the selection column keeps its state.
     connect(DBGrid1->model(), &QAbstractItemModel::modelReset, this, [this] {
         if (!periodo_.selecao) return;
@@ -176,15 +177,15 @@ void TModeloFinanceiro::DBGrid1CellClick(const QModelIndex& indice)
     }
 }
 
-void TModeloFinanceiro::keyPressEvent(QKeyEvent* e)
+bool TModeloFinanceiro::eventFilter(QObject* o, QEvent* e)
 {
     // Space on the grid marks the current row, as a click on its box does.
-    if (e->key() == Qt::Key_Space && DBGrid1->hasFocus() && selecaoVisivel() && MemTable1->active() &&
-        !MemTable1->isEmpty()) {
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space &&
+        selecaoVisivel() && MemTable1->active() && !MemTable1->isEmpty()) {
         DBGrid1CellClick(DBGrid1->model()->index(MemTable1->recNo(), 0));
-        return;
+        return true;
     }
-    TModeloCadastro::keyPressEvent(e);
+    return TModeloCadastro::eventFilter(o, e);
 }
 
 void TModeloFinanceiro::TotalizaSelecao()

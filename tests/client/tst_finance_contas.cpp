@@ -4,6 +4,7 @@
 // limits, exact total, marks cleared by a new search), and the payable differences.
 #include "finance_ajuda.h"
 
+#include "core/Acoes.h"
 #include "finance/FormModelo.Contas.h"
 #include "finance/T06_ARECEB.Altera.h"
 #include "finance/T06_ARECEB.Exclui.h"
@@ -19,6 +20,7 @@
 #include "registers/Frame.LookupPlaCon.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -365,6 +367,36 @@ private slots:
         QVERIFY(f->MemTable1->fieldByName("T06_Quitacao")->isNull());
     }
 
+    // Another user settles the entry while this one has it open: the server's message, the focus on
+    // the bank (a server error after both validations), nothing settled twice.
+    void quitacaoConcorrente()
+    {
+        const qint64 n = receivel("12.00", hoje.addDays(2));
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        pesquisa(f.get(), QString::number(n));
+        clica(f->BotaoConverte);
+        auto* q = qobject_cast<TFormT06_ARECEB_Quita1*>(f->editorAtual());
+        q->campos.FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+        // The other user: the same row, settled through the server first.
+        MemTable outra;
+        outra.setData(*f->MemTable1);
+        outra.first();
+        outra.edit();
+        outra.fieldByName("T06_Quitacao")->setAsDate(hoje);
+        outra.fieldByName("T06_NumBanco")->setAsLargeInt(banco);
+        outra.fieldByName("T06_Recebido")->setAsMoney(Reais("12"));
+        outra.post();
+        QVERIFY(GravaDados(outra, 6, "outro usuario", true) > 0);
+        clica(q->BotaoOK);
+        QCOMPARE(Mensagens::textos().size(), 1);
+        QVERIFY2(Mensagens::ultima().contains("Este lançamento já foi quitado por outro usuário."),
+                 qPrintable(Mensagens::ultima()));
+        QVERIFY(focoEm("frLookupBanco"));
+        QVERIFY(f->splitAberto());
+        clica(f->BotaoFecharSplit);
+        QVERIFY(f->LblPesq->isVisible()); // no longer open
+    }
+
     // Marks: only the first column marks, the exact total, the dialog's date limits and bank,
     // and a new search clears them.
     void quitacaoMultipla()
@@ -446,11 +478,49 @@ private slots:
         clica(f->BotaoConverte);
         QVERIFY(!f->CheckQuitacao->isChecked());
         QVERIFY(!t.fieldByName("qSelecao")->asBoolean());
-        // Unticking clears every mark.
+        // Space on the grid marks too; unticking clears every mark.
         clica(f->CheckQuitacao);
-        clicaCelula(f->DBGrid1, 0, 0);
+        t.first();
+        QTest::keyClick(f->DBGrid1, Qt::Key_Space);
+        QVERIFY(t.fieldByName("qSelecao")->asBoolean());
         clica(f->CheckQuitacao);
         QVERIFY(!t.fieldByName("qSelecao")->asBoolean());
+    }
+
+    // Delete asks, removes the row on the server and in the list; the last row searches again.
+    void exclusao()
+    {
+        const qint64 n = receivel("7.00", hoje.addDays(4));
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        pesquisa(f.get(), QString::number(n));
+        QCOMPARE(f->MemTable1->recordCount(), 1);
+        Mensagens::responde(mrNo);
+        clica(f->BotaoExclui);
+        QCOMPARE(f->MemTable1->recordCount(), 1);
+        clica(f->BotaoExclui);
+        QCOMPARE(Mensagens::textos(), QStringList({"Confirma a exclusão ?", "Confirma a exclusão ?"}));
+        QVERIFY(f->LblPesq->isVisible());
+        pesquisa(f.get(), QString::number(n));
+        QVERIFY(f->LblPesq->isVisible());
+    }
+
+    // The buttons follow the user's rights; searching needs edit, delete or settle.
+    void direitos()
+    {
+        Acao("FIN_ContaReceber_Qui")->setEnabled(false);
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(!f->BotaoConverte->isEnabled());
+        QVERIFY(f->BotaoFiltrar->isEnabled());
+        f.reset();
+        Acao("FIN_ContaReceber_Alt")->setEnabled(false);
+        Acao("FIN_ContaReceber_Exc")->setEnabled(false);
+        f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(!f->BotaoFiltrar->isEnabled());
+        QVERIFY(f->BotaoInclui->isEnabled());
+        HabilitaTodasAcoes();
+        f = abre<TFormT06_ARECEB_Exclui>();
+        QVERIFY(f->BotaoConverte->isEnabled());
+        QVERIFY(f->BotaoFiltrar->isEnabled());
     }
 
     // A batch whose rows cannot all be marked is not sent.
