@@ -45,9 +45,12 @@ void DBEdit::setMaxChars(int n)
 QString DBEdit::applyCase(const QString& s) const
 {
     switch (case_) {
-    case CharCase::Upper: return s.toUpper();
-    case CharCase::Lower: return s.toLower();
-    default: return s;
+    case CharCase::Upper:
+        return s.toUpper();
+    case CharCase::Lower:
+        return s.toLower();
+    default:
+        return s;
     }
 }
 
@@ -224,7 +227,8 @@ std::optional<Money> DBCalcEdit::evaluate(QStringView text)
             return std::nullopt;
         }
         int j = i;
-        while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-')) ++j;
+        while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-'))
+            ++j;
         const auto term = Money::parseBR(QStringView(s).mid(i, j - i));
         if (!term) return std::nullopt;
         total += sign < 0 ? -*term : *term;
@@ -266,6 +270,14 @@ void DBCalcEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     QLineEdit::keyPressEvent(e);
+}
+
+void DBCalcEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    // A form that puts the focus here (a new record) gets the amount selected, as Tab does: the
+    // first digit typed replaces "0,00" instead of being appended to it.
+    if (e->reason() == Qt::OtherFocusReason || e->reason() == Qt::ActiveWindowFocusReason) selectAll();
 }
 
 void DBCalcEdit::focusOutEvent(QFocusEvent* e)
