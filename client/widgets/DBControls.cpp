@@ -45,12 +45,9 @@ void DBEdit::setMaxChars(int n)
 QString DBEdit::applyCase(const QString& s) const
 {
     switch (case_) {
-    case CharCase::Upper:
-        return s.toUpper();
-    case CharCase::Lower:
-        return s.toLower();
-    default:
-        return s;
+    case CharCase::Upper: return s.toUpper();
+    case CharCase::Lower: return s.toLower();
+    default: return s;
     }
 }
 
@@ -227,8 +224,7 @@ std::optional<Money> DBCalcEdit::evaluate(QStringView text)
             return std::nullopt;
         }
         int j = i;
-        while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-'))
-            ++j;
+        while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-')) ++j;
         const auto term = Money::parseBR(QStringView(s).mid(i, j - i));
         if (!term) return std::nullopt;
         total += sign < 0 ? -*term : *term;

@@ -22,8 +22,7 @@ enum class CharCase { Normal, Upper, Lower };
 
 // Text edit: upper/lower case forced while typing, length limit (the field's size when none is
 // given), optional input mask and password echo.
-class DBEdit : public QLineEdit
-{
+class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget* parent = nullptr);
@@ -45,8 +44,7 @@ private:
 
 // Date edit "dd/mm/yyyy" with a calendar button. A complete valid date is written at once; a
 // cleared edit writes null.
-class DBDateEdit : public QWidget
-{
+class DBDateEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged USER true)
 public:
@@ -72,8 +70,7 @@ private:
 };
 
 // Integer spin edit.
-class DBSpinEdit : public QSpinBox
-{
+class DBSpinEdit : public QSpinBox {
     Q_OBJECT
 public:
     explicit DBSpinEdit(QWidget* parent = nullptr);
@@ -88,8 +85,7 @@ private:
 
 // Money edit: shows the amount with ",0.00" (pt-BR: 1.234,56), takes "1.234,56", "1234,56",
 // "1234.56" and sums such as "100+20,50-5" typed like on a calculator; exact (orv::Money).
-class DBCalcEdit : public QLineEdit
-{
+class DBCalcEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DBCalcEdit(QWidget* parent = nullptr);
@@ -116,8 +112,7 @@ private:
     FieldLink* link_;
 };
 
-class DBCheckBox : public QCheckBox
-{
+class DBCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit DBCheckBox(const QString& text = {}, QWidget* parent = nullptr);
@@ -130,8 +125,7 @@ private:
 };
 
 // Radio group: the field holds the index of the checked item (-1 / null: none).
-class DBRadioGroup : public QGroupBox
-{
+class DBRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     explicit DBRadioGroup(const QString& title, const QStringList& items, int columns = 1,
@@ -151,8 +145,7 @@ private:
 };
 
 // Drop-down list of fixed texts; the field holds the chosen text (the first item may be blank).
-class DBComboBox : public QComboBox
-{
+class DBComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
