@@ -61,9 +61,11 @@ void dashboard(Db& db, const Request& req, MemTable& out)
 // Received and paid amounts by settlement month ("PAGAS"), or open amounts by due month ("APAGAR").
 void despesasReceitas(Db& db, const Request& req, MemTable& out)
 {
-    bool ok = false;
-    const int filial = req.filial.toInt(&ok);
-    if (!ok || filial < 0) throw RequestError("É necessário informar a filial/empresa.");
+    // An empty FILIAL (the charts menu with no branch chosen) is every branch.
+    bool ok = true;
+    const int filial = req.filial.isEmpty() ? -1 : req.filial.toInt(&ok);
+    if (!ok || (filial < 0 && !req.filial.isEmpty()))
+        throw RequestError("A filial/empresa informada é inválida.");
     if (!req.data1.isValid() || !req.data2.isValid()) throw RequestError("O período precisa ser informado.");
     const QString filtro = req.filtro.trimmed().toUpper();
     if (filtro != "PAGAS" && filtro != "APAGAR")
@@ -75,12 +77,16 @@ void despesasReceitas(Db& db, const Request& req, MemTable& out)
         const QString p = receivable ? "T06_" : "T07_";
         const QString date = p + (paid ? "Quitacao" : "Vencimento");
         const QString amount = paid ? (receivable ? "T06_Recebido" : "T07_Pago") : p + "Total";
-        QString sql = QString("SELECT %1, %2 FROM %3 WHERE %4NumFilial = ? AND %5 >= ? AND %5 <= ?")
-                          .arg(date, cents(amount), receivable ? "T06_ARECEB" : "T07_APAGAR", p, date);
+        QString sql = QString("SELECT %1, %2 FROM %3 WHERE %4 >= ? AND %4 <= ?")
+                          .arg(date, cents(amount), receivable ? "T06_ARECEB" : "T07_APAGAR", date);
+        QVariantList params{req.data1.toString(Qt::ISODate), req.data2.toString(Qt::ISODate)};
+        if (filial >= 0) {
+            sql += QString(" AND %1NumFilial = ?").arg(p);
+            params << filial;
+        }
         if (!paid) sql += QString(" AND %1Quitacao IS NULL").arg(p);
         sql += " GROUP BY " + date;
-        QSqlQuery q =
-            db.exec(sql, {filial, req.data1.toString(Qt::ISODate), req.data2.toString(Qt::ISODate)});
+        QSqlQuery q = db.exec(sql, params);
         while (q.next()) {
             const QVariant v = q.value(0);
             const QDate d = v.typeId() == QMetaType::QDate

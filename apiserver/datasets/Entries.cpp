@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace orv::server {
 
@@ -102,13 +104,24 @@ void search(Db& db, const EntryKind& k, const Request& req, MemTable& out, bool 
     const int filial = req.filial.toInt(&ok);
     if (!ok || filial < 0) throw RequestError(BranchMissing);
     const QString dateCol = "t." + k.f(settled ? "Quitacao" : "Vencimento");
-    QString sql = QString("SELECT %1 FROM %2 t JOIN %3 c ON c.%4 = t.%5 WHERE t.%6 = ? AND t.%7 IS %8")
-                      .arg(selectList(k, !settled), k.table, k.partnerTable, k.partnerKey, k.partner,
-                           k.f("NumFilial"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
-    QVariantList params{filial};
     const QString filtro = req.filtro.trimmed();
     static const QRegularExpression digits("^[0-9]+$");
-    if (digits.match(filtro).hasMatch()) {
+    const bool byNumber = digits.match(filtro).hasMatch();
+    // By initials the search starts from the partners whose names match (SQLite keeps the order of
+    // a CROSS JOIN): a few hundred partners and their entries, not every entry of the period.
+    const bool byName = !filtro.isEmpty() && !byNumber;
+    // Without statistics SQLite takes the index of all entries by due date and reads every entry of
+    // the period to keep the open ones; the index of the open entries alone reads only those.
+    const QString openIndex =
+        !settled && !byNumber && !db.isPostgres() ? QString(" INDEXED BY IX_%1Abertos").arg(k.p) : QString();
+    QString sql =
+        QString("SELECT %1 FROM %2 WHERE c.%3 = t.%4 AND t.%5 = ? AND t.%6 IS %7")
+            .arg(selectList(k, !settled),
+                 byName ? QString("%1 c CROSS JOIN %2 t").arg(k.partnerTable, k.table)
+                        : QString("%1 t%2 CROSS JOIN %3 c").arg(k.table, openIndex, k.partnerTable),
+                 k.partnerKey, k.partner, k.f("NumFilial"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+    QVariantList params{filial};
+    if (byNumber) {
         const qint64 n = filtro.toLongLong(&ok);
         sql += QString(" AND t.%1 = ?").arg(k.f("NumTitulo"));
         params << (ok && n <= std::numeric_limits<int>::max() ? n : qint64(-1));
@@ -121,7 +134,7 @@ void search(Db& db, const EntryKind& k, const Request& req, MemTable& out, bool 
             sql += QString(" AND %1 <= ?").arg(dateCol);
             params << iso(req.data2);
         }
-        if (!filtro.isEmpty()) {
+        if (byName) {
             const PrefixRange range = prefixRange(nomeBusca(filtro));
             sql += QString(" AND c.%1 >= ? AND c.%1 < ?").arg(k.partnerSearch);
             params << range.lower << range.upper;
@@ -294,14 +307,14 @@ void validateRecord(Db& db, const EntryKind& k, const Entry& e)
 }
 
 // The rules of the client's ValidaQuitacao.
-void validateSettlement(Db& db, const EntryKind& k, const Entry& e)
+void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo = true)
 {
     if (!e.quitacao.isValid()) throw RequestError("A data da quitação precisa ser informada.");
     if (e.quitacao < FirstDate) throw RequestError("A data da quitação não pode ser anterior a 01/01/2001.");
     if (e.emissao.isValid() && e.emissao > e.quitacao)
         throw RequestError("A data da quitacao não pode ser anterior à data de emissão.");
     if (!e.pago || *e.pago <= Money()) throw RequestError(k.paidZero);
-    checkBank(db, e.banco, e.filial);
+    if (bankToo) checkBank(db, e.banco, e.filial);
 }
 
 Money totalOf(const Entry& e)
@@ -608,58 +621,113 @@ qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
 }
 
 // PUT: every marked row settled in full on its own date and bank, all or none.
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << "?";
+    return m.join(", ");
+}
+
+// PUT: every marked row settled in full on its own date and bank, all or none. A batch is read and
+// written a few hundred entries per statement: a thousand entries take a handful of statements.
 void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
 {
-    int marked = 0;
-    std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
-    db.transaction([&] {
-        requireRight(db, req.numUsuario, k.rightSettle);
-        if (!in.active()) return;
+    struct Marked
+    {
+        qint64 key;
+        QDate quitacao;
+        int banco, cheque;
+        bool chequeGiven;
+    };
+    std::vector<Marked> marked;
+    if (in.active()) {
         for (in.first(); !in.eof(); in.next()) {
             const QVariant sel = readBoolean(in, "qSelecao");
             if (!sel.isValid() || !sel.toBool()) continue;
-            ++marked;
-            const qint64 key = readKey(in, k.f("NumTitulo"));
-            const QString who = QString("Lançamento %1: ").arg(key);
-            try {
-                auto stored = load(db, k, key);
-                if (!stored) throw RequestError(NotFound, 404);
-                if (stored->quitacao.isValid()) throw RequestError(AlreadySettled, 409);
-                Entry e = *stored;
-                e.quitacao = dayOf(in, k.f("Quitacao"));
-                e.banco = idOf(in, k.f("NumBanco"));
-                if (k.cheque && has(in, k.f("Cheque"))) e.cheque = std::max(0, idOf(in, k.f("Cheque")));
-                e.juros = Money();
-                e.pago = e.valor;
-                const auto bank = std::make_pair(e.banco, e.filial);
-                if (banksChecked.count(bank)) {
-                    Entry noBank = e;
-                    noBank.banco = -1;
-                    try {
-                        validateSettlement(db, k, noBank);
-                    } catch (const RequestError& x) {
-                        if (x.message() != BankMissing) throw;
-                    }
-                } else {
-                    validateSettlement(db, k, e);
-                    banksChecked[bank] = true;
-                }
-                Columns c = {
-                    {k.f("Quitacao"), dateParam(e.quitacao)},
-                    {k.f("Juros"), Money().toString()},
-                    {k.f("Total"), e.valor->toString()},
-                    {k.paid, e.valor->toString()},
-                    {k.f("NumBanco"), e.banco},
-                };
-                if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
-                if (!updateEntry(db, k, key, c, false))
-                    refuseChanged(db, k, key, AlreadySettled, ChangedMeanwhile);
-            } catch (const RequestError& x) {
-                throw RequestError(who + x.message(), x.status());
+            const bool chequeGiven = k.cheque && has(in, k.f("Cheque"));
+            marked.push_back({readKey(in, k.f("NumTitulo")), dayOf(in, k.f("Quitacao")),
+                              idOf(in, k.f("NumBanco")),
+                              chequeGiven ? std::max(0, idOf(in, k.f("Cheque"))) : 0, chequeGiven});
+        }
+    }
+    // In key order, so two batches sharing entries lock them in the same order.
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const Marked& a, const Marked& b) { return a.key < b.key; });
+    // A row sent twice is settled once, with the first one's date and bank.
+    marked.erase(std::unique(marked.begin(), marked.end(),
+                             [](const Marked& a, const Marked& b) { return a.key == b.key; }),
+                 marked.end());
+    constexpr qsizetype Chunk = 500;
+    db.transaction([&] {
+        requireRight(db, req.numUsuario, k.rightSettle);
+        if (marked.empty())
+            throw RequestError("Não existem lançamentos selecionados para realizar a quitação múltipla.");
+        // The stored entries. On PostgreSQL they stay locked until the end: a concurrent batch or
+        // settlement waits, then finds them settled.
+        std::map<qint64, Entry> stored;
+        for (qsizetype from = 0; from < qsizetype(marked.size()); from += Chunk) {
+            const qsizetype n = std::min(Chunk, qsizetype(marked.size()) - from);
+            QVariantList keys;
+            for (qsizetype i = from; i < from + n; ++i)
+                keys << marked[size_t(i)].key;
+            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %1 IN (%7)%8")
+                                      .arg(k.f("NumTitulo"), k.f("NumFilial"), k.f("Emissao"), k.f("Valor"),
+                                           k.f("Quitacao"), k.table, marks(n),
+                                           db.isPostgres() ? " ORDER BY 1 FOR UPDATE" : ""),
+                                  keys);
+            while (q.next()) {
+                Entry e;
+                e.key = q.value(0).toLongLong();
+                e.filial = q.value(1).toInt();
+                e.emissao = dayFromDb(q.value(2));
+                e.valor = moneyFromDb(q.value(3));
+                e.quitacao = dayFromDb(q.value(4));
+                stored[e.key] = e;
             }
         }
-        if (marked == 0)
-            throw RequestError("Não existem lançamentos selecionados para realizar a quitação múltipla.");
+        std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
+        for (const Marked& row : marked) {
+            try {
+                auto it = stored.find(row.key);
+                if (it == stored.end()) throw RequestError(NotFound, 404);
+                Entry& e = it->second;
+                if (e.quitacao.isValid()) throw RequestError(AlreadySettled, 409);
+                e.quitacao = row.quitacao;
+                e.banco = row.banco;
+                e.pago = e.valor;
+                const auto bank = std::make_pair(e.banco, e.filial);
+                validateSettlement(db, k, e, !banksChecked.count(bank));
+                banksChecked[bank] = true;
+            } catch (const RequestError& x) {
+                throw RequestError(QString("Lançamento %1: ").arg(row.key) + x.message(), x.status());
+            }
+        }
+        // Rows that share date, bank and cheque are settled by one statement per chunk.
+        std::map<std::tuple<QDate, int, int, bool>, std::vector<qint64>> groups;
+        for (const Marked& row : marked)
+            groups[{row.quitacao, row.banco, row.cheque, row.chequeGiven}].push_back(row.key);
+        for (const auto& [values, keys] : groups) {
+            const auto& [quitacao, banco, cheque, chequeGiven] = values;
+            for (size_t from = 0; from < keys.size(); from += size_t(Chunk)) {
+                const size_t n = std::min(size_t(Chunk), keys.size() - from);
+                QVariantList params{dateParam(quitacao), Money().toString(), banco};
+                QString sets = QString("%1 = ?, %2 = ?, %3 = %4, %5 = %4, %6 = ?")
+                                   .arg(k.f("Quitacao"), k.f("Juros"), k.f("Total"), k.f("Valor"), k.paid,
+                                        k.f("NumBanco"));
+                if (chequeGiven) {
+                    sets += QString(", %1 = ?").arg(k.f("Cheque"));
+                    params << cheque;
+                }
+                for (size_t i = from; i < from + n; ++i)
+                    params << keys[i];
+                QSqlQuery q =
+                    db.exec(QString("UPDATE %1 SET %2 WHERE %3 IN (%4) AND %5 IS NULL")
+                                .arg(k.table, sets, k.f("NumTitulo"), marks(qsizetype(n)), k.f("Quitacao")),
+                            params);
+                if (q.numRowsAffected() != int(n)) throw RequestError(ChangedMeanwhile, 409);
+            }
+        }
     });
 }
 

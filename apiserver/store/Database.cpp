@@ -116,6 +116,9 @@ Db& Database::threadDb()
                 pragma(db, "PRAGMA journal_mode=WAL");
                 pragma(db, "PRAGMA foreign_keys=ON");
                 pragma(db, "PRAGMA synchronous=NORMAL");
+                // Reads straight from the operating system's file cache, shared by every
+                // connection, instead of copying pages into each connection's small cache.
+                pragma(db, "PRAGMA mmap_size=1073741824");
             }
         } catch (...) {
             db.close();

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 #include <atomic>
 #include <functional>
@@ -46,6 +48,84 @@ struct Masters
     QString nomeCliente, nomeFornec;
 };
 
+// The row the receivable editors send (the fields of its in-memory table).
+std::unique_ptr<MemTable> receivableRow(const Masters& mk, qint64 key, const QVariant& valor,
+                                        const QDate& emissao, const QDate& vencimento, int parcelas = 1,
+                                        int periodic = 30)
+{
+    return oneRow({{"T06_NumTitulo", FT::Integer, key},
+                   {"T06_NumFilial", FT::Integer, mk.filial},
+                   {"T06_NumCliente", FT::Integer, mk.cliente},
+                   {"T06_NumPlano", FT::Integer, mk.receita},
+                   {"T06_NumCC", FT::Integer, mk.cc},
+                   {"T06_NumBanco", FT::Integer, 0},
+                   {"T06_Emissao", FT::Date, emissao},
+                   {"T06_Vencimento", FT::Date, vencimento},
+                   {"T06_Quitacao", FT::Date, QVariant()},
+                   {"T06_Documento", FT::String, "NF123", 10},
+                   {"T06_Valor", FT::Money, valor},
+                   {"T06_Juros", FT::Money, m("0")},
+                   {"T06_Total", FT::Money, m("0")},
+                   {"T06_Recebido", FT::Money, m("0")},
+                   {"T06_OrigParcial", FT::Integer, 0},
+                   {"T06_Parcela", FT::String, QString(), 10},
+                   {"T06_Obs1", FT::String, "Venda a prazo", 60},
+                   {"T06_Obs2", FT::String, "", 60},
+                   {"qParcelas", FT::Integer, parcelas},
+                   {"qPeriodic", FT::Integer, periodic},
+                   {"T04_Cliente", FT::String, mk.nomeCliente, 50}});
+}
+
+// The masters of a fresh branch (and of a second one, for the branch checks).
+Masters makeMasters(TestServer& server, ApiClient& api)
+{
+    Masters mk;
+    auto writeOk = [&](int flag, const MemTable& row) {
+        const HttpResult r = api.write(flag, row);
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        return r.text().toLongLong();
+    };
+    auto newBranch = [&](const QString& name) {
+        server.exec("INSERT INTO T00_FILIAL (T00_Filial, T00_NomeBusca) VALUES (?, ?)", {name, name});
+        return server.scalar("SELECT T00_NumFilial FROM T00_FILIAL WHERE T00_Filial = ?", {name}).toInt();
+    };
+    const QString t = tag();
+    mk.filial = newBranch(t + " FILIAL");
+    mk.outra = newBranch(t + " OUTRA");
+    mk.nomeCliente = t + " ÁGUA CLIENTE";
+    mk.nomeFornec = t + " FORNECEDOR";
+    mk.cliente = writeOk(4, *oneRow({{"T04_NumCliente", FT::Integer, 0},
+                                     {"T04_Cliente", FT::String, mk.nomeCliente},
+                                     {"T04_NumFilial", FT::Integer, mk.filial}}));
+    mk.clienteOutra = writeOk(4, *oneRow({{"T04_NumCliente", FT::Integer, 0},
+                                          {"T04_Cliente", FT::String, t + " DE OUTRA"},
+                                          {"T04_NumFilial", FT::Integer, mk.outra}}));
+    mk.fornec = writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, 0},
+                                    {"T05_Fornecedor", FT::String, mk.nomeFornec},
+                                    {"T05_NumFilial", FT::Integer, 0}}));
+    const qint64 grupo =
+        writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, t + " GRUPO"}}));
+    auto plano = [&](int tipo) {
+        return writeOk(9, *oneRow({{"T09_NumPlano", FT::Integer, 0},
+                                   {"T09_Plano", FT::String, t + (tipo ? " RECEITA" : " DESPESA")},
+                                   {"T09_Tipo", FT::Integer, tipo},
+                                   {"T09_NumFilial", FT::Integer, 0},
+                                   {"T09_NumGrupo", FT::Integer, grupo}}));
+    };
+    mk.receita = plano(1);
+    mk.despesa = plano(0);
+    mk.cc = writeOk(11, *oneRow({{"T11_NumCC", FT::Integer, 0},
+                                 {"T11_CentroCusto", FT::String, t + " CC"},
+                                 {"T11_NumFilial", FT::Integer, mk.filial}}));
+    mk.banco = writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
+                                    {"T10_Banco", FT::String, t + " BANCO"},
+                                    {"T10_NumFilial", FT::Integer, mk.filial}}));
+    mk.bancoOutra = writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
+                                         {"T10_Banco", FT::String, t + " CAIXA"},
+                                         {"T10_NumFilial", FT::Integer, mk.outra}}));
+    return mk;
+}
+
 class FinanceTest : public ServerTest
 {
 protected:
@@ -68,67 +148,13 @@ protected:
     {
         ServerTest::SetUp();
         if (IsSkipped()) return;
-        const QString t = tag();
-        mk.filial = newBranch(t + " FILIAL");
-        mk.outra = newBranch(t + " OUTRA");
-        mk.nomeCliente = t + " ÁGUA CLIENTE";
-        mk.nomeFornec = t + " FORNECEDOR";
-        mk.cliente = writeOk(4, *oneRow({{"T04_NumCliente", FT::Integer, 0},
-                                         {"T04_Cliente", FT::String, mk.nomeCliente},
-                                         {"T04_NumFilial", FT::Integer, mk.filial}}));
-        mk.clienteOutra = writeOk(4, *oneRow({{"T04_NumCliente", FT::Integer, 0},
-                                              {"T04_Cliente", FT::String, t + " DE OUTRA"},
-                                              {"T04_NumFilial", FT::Integer, mk.outra}}));
-        mk.fornec = writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, 0},
-                                        {"T05_Fornecedor", FT::String, mk.nomeFornec},
-                                        {"T05_NumFilial", FT::Integer, 0}}));
-        const qint64 grupo =
-            writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, t + " GRUPO"}}));
-        auto plano = [&](int tipo) {
-            return writeOk(9, *oneRow({{"T09_NumPlano", FT::Integer, 0},
-                                       {"T09_Plano", FT::String, t + (tipo ? " RECEITA" : " DESPESA")},
-                                       {"T09_Tipo", FT::Integer, tipo},
-                                       {"T09_NumFilial", FT::Integer, 0},
-                                       {"T09_NumGrupo", FT::Integer, grupo}}));
-        };
-        mk.receita = plano(1);
-        mk.despesa = plano(0);
-        mk.cc = writeOk(11, *oneRow({{"T11_NumCC", FT::Integer, 0},
-                                     {"T11_CentroCusto", FT::String, t + " CC"},
-                                     {"T11_NumFilial", FT::Integer, mk.filial}}));
-        mk.banco = writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
-                                        {"T10_Banco", FT::String, t + " BANCO"},
-                                        {"T10_NumFilial", FT::Integer, mk.filial}}));
-        mk.bancoOutra = writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
-                                             {"T10_Banco", FT::String, t + " CAIXA"},
-                                             {"T10_NumFilial", FT::Integer, mk.outra}}));
+        mk = makeMasters(server(), api());
     }
 
-    // The row the receivable editors send (Part of the client's MemTable1 fields).
     std::unique_ptr<MemTable> receivable(qint64 key, const QVariant& valor, const QDate& emissao,
                                          const QDate& vencimento, int parcelas = 1, int periodic = 30)
     {
-        return oneRow({{"T06_NumTitulo", FT::Integer, key},
-                       {"T06_NumFilial", FT::Integer, mk.filial},
-                       {"T06_NumCliente", FT::Integer, mk.cliente},
-                       {"T06_NumPlano", FT::Integer, mk.receita},
-                       {"T06_NumCC", FT::Integer, mk.cc},
-                       {"T06_NumBanco", FT::Integer, 0},
-                       {"T06_Emissao", FT::Date, emissao},
-                       {"T06_Vencimento", FT::Date, vencimento},
-                       {"T06_Quitacao", FT::Date, QVariant()},
-                       {"T06_Documento", FT::String, "NF123", 10},
-                       {"T06_Valor", FT::Money, valor},
-                       {"T06_Juros", FT::Money, m("0")},
-                       {"T06_Total", FT::Money, m("0")},
-                       {"T06_Recebido", FT::Money, m("0")},
-                       {"T06_OrigParcial", FT::Integer, 0},
-                       {"T06_Parcela", FT::String, QString(), 10},
-                       {"T06_Obs1", FT::String, "Venda a prazo", 60},
-                       {"T06_Obs2", FT::String, "", 60},
-                       {"qParcelas", FT::Integer, parcelas},
-                       {"qPeriodic", FT::Integer, periodic},
-                       {"T04_Cliente", FT::String, mk.nomeCliente, 50}});
+        return receivableRow(mk, key, valor, emissao, vencimento, parcelas, periodic);
     }
 
     std::unique_ptr<MemTable> payable(qint64 key, const QVariant& valor, const QDate& emissao,
@@ -815,7 +841,14 @@ TEST_P(FinanceTest, DeniedActionsRefuseTheirOperations)
         EXPECT_EQ(r.text(), "Acesso negado: " + k.right);
     }
     // Nothing above was carried out.
-    EXPECT_EQ(search(6, "", D0, D0)->recordCount(), 1);
+    auto left = search(6, "", D0, D0);
+    QStringList rows;
+    for (left->first(); !left->eof(); left->next())
+        rows << QString("%1 %2 %3")
+                    .arg(left->fieldByName("T06_NumTitulo")->asInteger())
+                    .arg(left->fieldByName("T06_Valor")->asMoney().toString())
+                    .arg(left->fieldByName("T06_OrigParcial")->asInteger());
+    EXPECT_EQ(rows.size(), 1) << rows.join("; ").toStdString() << " (open entry " << open << ")";
     EXPECT_EQ(search(56, "", D0, D0)->recordCount(), 1);
     EXPECT_EQ(dbMoney("SELECT T06_Valor FROM T06_ARECEB WHERE T06_NumTitulo = ?", {open}), money("10"));
     // Another denial does not stand in the way.
@@ -982,5 +1015,85 @@ TEST_P(FinanceTest, DashboardFiguresAndChartRowsAreExactTotals)
 }
 
 ORV_SERVER_SUITE(FinanceTest);
+
+// A server killed in the middle of an insert of many instalments leaves none of them: the request's
+// one transaction is lost whole. The kill is made while the server holds its write transaction
+// (seen from outside: SQLite's write lock taken, PostgreSQL's session inside a transaction).
+class FinanceCrashTest : public ServerTest
+{
+};
+
+TEST_P(FinanceCrashTest, KilledDuringAnInstalmentInsertLeavesNoneOfThem)
+{
+    ServerOptions o;
+    o.backend = GetParam();
+    TestServer s(o);
+    ApiClient admin(s.baseUrl());
+    ASSERT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
+    const Masters mk = makeMasters(s, admin);
+    auto row = receivableRow(mk, 0, m("99999.99"), D0, D0, 9999, 1);
+    const bool pg = o.backend == "pg";
+
+    // Whether the server is inside a write transaction now.
+    QSqlDatabase probe;
+    const QString probeName = "crash-probe-" + tag();
+    if (!pg) {
+        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
+        probe.setDatabaseName(s.database());
+        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(probe.open());
+    }
+    auto writing = [&] {
+        if (pg)
+            return s.scalar(
+                        "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO "
+                        "T06%')")
+                       .toInt() > 0;
+        QSqlQuery q(probe);
+        if (!q.exec("BEGIN IMMEDIATE")) return true; // the server holds the write lock
+        q.exec("ROLLBACK");
+        return false;
+    };
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        ApiClient c(s.baseUrl());
+        c.token = admin.token;
+        c.write(6, *row);
+        done = true;
+    });
+    bool caught = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        if (writing()) {
+            caught = true;
+            break;
+        }
+    }
+    s.kill();
+    writer.join();
+    if (!pg) {
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(probeName);
+    } else {
+        // The killed server's sessions end (and roll back) once PostgreSQL notices them gone.
+        while (std::chrono::steady_clock::now() < until &&
+               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid()")
+                       .toInt() > 0) {
+        }
+    }
+    const int stored =
+        s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt();
+    EXPECT_TRUE(stored == 0 || stored == 9999) << stored;
+    if (caught) {
+        EXPECT_EQ(stored, 0);
+    }
+    std::printf("killed %s the transaction; instalments stored: %d\n", caught ? "inside" : "outside", stored);
+}
+
+ORV_SERVER_SUITE(FinanceCrashTest);
 
 } // namespace

@@ -170,7 +170,9 @@ TestServer::TestServer(ServerOptions options)
 {
     process_->tmp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/orvalis-server-XXXXXX");
     dir_ = process_->tmp->path();
-    if (options_.backend == "pg") {
+    if (!options_.database.isEmpty())
+        database_ = options_.database;
+    else if (options_.backend == "pg") {
         if (!pgAvailable()) throw std::runtime_error("ORVALIS_TEST_PG is not set");
         database_ = createPgDatabase();
     } else
@@ -220,7 +222,8 @@ TestServer::~TestServer()
 {
     stop();
     db_.reset();
-    if (options_.backend == "pg" && !database_.isEmpty()) dropPgDatabase(database_);
+    if (options_.backend == "pg" && !database_.isEmpty() && options_.database.isEmpty())
+        dropPgDatabase(database_);
 }
 
 QString TestServer::baseUrl() const
@@ -252,6 +255,14 @@ void TestServer::stop()
         ::kill(process_->pid, SIGKILL);
         waitFor(process_->pid, 5s, &ended);
     }
+    process_->ended = true;
+}
+
+void TestServer::kill()
+{
+    if (!process_ || process_->pid <= 0 || process_->ended) return;
+    ::kill(process_->pid, SIGKILL);
+    waitFor(process_->pid, 10s);
     process_->ended = true;
 }
 

@@ -58,6 +58,7 @@ struct ServerOptions
     std::string backend = "sqlite"; // "sqlite" or "pg"
     QStringList serverSettings;     // extra "Key=Value" lines of [SERVIDOR]
     QStringList extraArgs;          // extra command-line options
+    QString database; // an existing SQLite file or postgresql:// URL to use (kept at the end)
 };
 
 class TestServer
@@ -77,6 +78,7 @@ public:
     QString output() const; // what the server printed so far
     bool running() const;
     void stop();
+    void kill(); // SIGKILL, as a power cut would: no shutdown of any kind
 
     // Direct database access for checks (a connection of the test's thread).
     QVariant scalar(const QString& sql, const QVariantList& params = {});

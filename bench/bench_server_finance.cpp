@@ -1,0 +1,647 @@
+// Speed of the financial data sets over loopback, against a real ServerOrvalis on a large database:
+// 1,000,000 receivables and 500,000 payables over 10 branches, 100,000 clients, 10,000 suppliers
+// and 200,000 transfers, written straight into the database in bulk (multi-row inserts in one
+// transaction), then searched, inserted and settled through HTTP as the client does.
+// Options: --backend sqlite|pg --entries N --clients N --transfers N --runs N
+//          --database FILE|URL  (loaded when empty and kept, so a later run reuses it)
+#include "BenchData.h"
+#include "core/DataSets.h"
+#include "core/Db.h"
+#include "dataset/DataSetJson.h"
+#include "datasets/DataSetSupport.h"
+#include "http/Gzip.h"
+#include "support/DataSetRows.h"
+#include "support/LoadGenerator.h"
+#include "support/ServerFixture.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <random>
+
+using namespace orv;
+using namespace orv::test;
+using Clock = std::chrono::steady_clock;
+using FT = orv::FieldType;
+
+namespace {
+
+constexpr int Branches = 10;
+
+double ms(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Names whose first word is built from syllables (tens of thousands of different starts), as in
+// the server load benchmark, so initials select a realistic share of the clients.
+QString partyName(std::mt19937& rng)
+{
+    static const char* const syl[] = {"BA", "BE", "BI", "BO", "CA", "CE", "CI", "CO", "DA", "DE",
+                                      "DI", "DO", "FA", "FE", "GA", "GO", "JA", "JO", "LA", "LE",
+                                      "LI", "LU", "MA", "ME", "MI", "MO", "NA", "NE", "PA", "PE",
+                                      "RA", "RE", "RI", "RO", "SA", "SE", "TA", "TE", "VA", "VI"};
+    QString first;
+    const int n = 2 + int(rng() % 2);
+    for (int i = 0; i < n; ++i)
+        first += QLatin1String(syl[rng() % std::size(syl)]);
+    return (first + u' ' + orv::bench::randomName(rng).section(u' ', 1)).left(40);
+}
+
+// Rows of one table inserted many at a time through one prepared statement.
+class BulkInsert
+{
+public:
+    BulkInsert(server::Db& db, const QString& table, const QStringList& columns, int perStatement = 200)
+        : db_(db), table_(table), columns_(columns), per_(perStatement), full_(db.connection())
+    {
+        full_.prepare(sql(per_));
+    }
+    ~BulkInsert() { flush(); }
+    void add(const QVariantList& row)
+    {
+        values_ += row;
+        if (values_.size() == qsizetype(per_) * columns_.size()) run(full_);
+    }
+    void flush()
+    {
+        if (values_.isEmpty()) return;
+        QSqlQuery q(db_.connection());
+        q.prepare(sql(int(values_.size() / columns_.size())));
+        run(q);
+    }
+
+private:
+    QString sql(int rows) const
+    {
+        QStringList marks;
+        for (int i = 0; i < columns_.size(); ++i)
+            marks << "?";
+        const QString one = "(" + marks.join(", ") + ")";
+        QStringList all;
+        for (int i = 0; i < rows; ++i)
+            all << one;
+        return QString("INSERT INTO %1 (%2) VALUES %3").arg(table_, columns_.join(", "), all.join(", "));
+    }
+    void run(QSqlQuery& q)
+    {
+        for (int i = 0; i < values_.size(); ++i)
+            q.bindValue(i, values_[i]);
+        if (!q.exec()) {
+            std::fprintf(stderr, "bulk insert into %s failed\n", table_.toUtf8().constData());
+            std::exit(2);
+        }
+        q.finish();
+        values_.clear();
+    }
+    server::Db& db_;
+    QString table_;
+    QStringList columns_;
+    int per_;
+    QSqlQuery full_;
+    QVariantList values_;
+};
+
+struct Data
+{
+    std::vector<std::vector<int>> clientsOf, suppliersOf; // per branch 1..10: parties of that branch or 0
+    std::vector<std::vector<int>> banksOf;
+    int receita = 0, despesa = 0, cc = 0;
+    std::vector<QString> clientNames;
+};
+
+QString iso(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+QString cents(qint64 c)
+{
+    return Money::fromUnits(c * 100).toString();
+}
+
+Data load(TestServer& s, int entries, int clients, int transfers)
+{
+    Data d;
+    d.clientsOf.resize(Branches + 1);
+    d.suppliersOf.resize(Branches + 1);
+    d.banksOf.resize(Branches + 1);
+    std::mt19937 rng(2026);
+    server::Db& db = s.db();
+    const bool pg = db.isPostgres();
+    const auto t0 = Clock::now();
+    // A big page cache for the load, so index pages are not spilled and read again all along.
+    if (!pg) db.exec("PRAGMA cache_size = -500000");
+    // Indexes are built once after the load (sorting) instead of row by row.
+    QStringList indexes;
+    {
+        QSqlQuery q =
+            db.exec(pg ? "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND "
+                         "tablename IN ('t04_client', 't05_fornec', 't06_areceb', 't07_apagar', "
+                         "'t12_transf') AND indexname NOT LIKE '%pkey'"
+                       : "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                         "AND tbl_name IN ('T04_CLIENT', 'T05_FORNEC', 'T06_ARECEB', 'T07_APAGAR', "
+                         "'T12_TRANSF')");
+        QStringList names;
+        while (q.next()) {
+            names << q.value(0).toString();
+            indexes << q.value(1).toString();
+        }
+        q.finish();
+        for (const QString& n : names)
+            db.exec("DROP INDEX " + n);
+    }
+    db.transaction([&] {
+        for (int b = 2; b <= Branches; ++b)
+            db.exec("INSERT INTO T00_FILIAL (T00_NumFilial, T00_Filial, T00_NomeBusca) VALUES (?, ?, ?)",
+                    {b, QString("FILIAL %1").arg(b), QString("FILIAL %1").arg(b)});
+        db.exec(
+            "INSERT INTO T08_GRUPOS (T08_NumGrupo, T08_Grupo, T08_NomeBusca) VALUES (1, 'GERAL', 'GERAL')");
+        db.exec("INSERT INTO T09_PLACON (T09_NumPlano, T09_Plano, T09_Tipo, T09_NumFilial, T09_NumGrupo, "
+                "T09_NomeBusca) VALUES (1, 'VENDAS', 1, 0, 1, 'VENDAS'), (2, 'COMPRAS', 0, 0, 1, 'COMPRAS')");
+        db.exec("INSERT INTO T11_CENCUS (T11_NumCC, T11_CentroCusto, T11_NumFilial, T11_NomeBusca) VALUES "
+                "(1, 'GERAL', 0, 'GERAL')");
+        d.receita = 1;
+        d.despesa = 2;
+        d.cc = 1;
+        int bank = 0;
+        for (int b = 1; b <= Branches; ++b) {
+            for (int i = 0; i < 3; ++i) {
+                ++bank;
+                const QString name = QString("BANCO %1 FILIAL %2").arg(i + 1).arg(b);
+                db.exec(
+                    "INSERT INTO T10_BANCOS (T10_NumBanco, T10_Banco, T10_NumFilial, T10_NomeBusca) VALUES "
+                    "(?, ?, ?, ?)",
+                    {bank, name, b, name});
+                d.banksOf[size_t(b)].push_back(bank);
+            }
+        }
+        {
+            BulkInsert ins(db, "T04_CLIENT",
+                           {"T04_NumCliente", "T04_Cliente", "T04_NumFilial", "T04_Cidade", "T04_NomeBusca"});
+            for (int i = 1; i <= clients; ++i) {
+                const QString name = partyName(rng);
+                const int b = rng() % 10 == 0 ? 0 : int(rng() % Branches) + 1;
+                ins.add({i, name, b, QString("Cidade %1").arg(rng() % 50), server::nomeBusca(name)});
+                d.clientNames.push_back(name);
+                for (int f = 1; f <= Branches; ++f)
+                    if (b == 0 || b == f) d.clientsOf[size_t(f)].push_back(i);
+            }
+        }
+        {
+            BulkInsert ins(db, "T05_FORNEC",
+                           {"T05_NumFornec", "T05_Fornecedor", "T05_NumFilial", "T05_NomeBusca"});
+            for (int i = 1; i <= clients / 10; ++i) {
+                const QString name = partyName(rng);
+                const int b = rng() % 10 == 0 ? 0 : int(rng() % Branches) + 1;
+                ins.add({i, name, b, server::nomeBusca(name)});
+                for (int f = 1; f <= Branches; ++f)
+                    if (b == 0 || b == f) d.suppliersOf[size_t(f)].push_back(i);
+            }
+        }
+        // Entries from 01/2024 to 01/2027: those due before today mostly settled.
+        const QDate start(2024, 1, 1), today = QDate::currentDate();
+        auto fill = [&](bool receivable, int count) {
+            const QString p = receivable ? "T06_" : "T07_";
+            QStringList cols;
+            for (const char* c : {"NumTitulo", "NumFilial"})
+                cols << p + c;
+            cols << (receivable ? "T06_NumCliente" : "T07_NumFornec");
+            for (const char* c : {"NumPlano", "NumCC", "NumBanco", "Emissao", "Vencimento", "Quitacao",
+                                  "Documento", "Valor", "Juros", "Total", receivable ? "Recebido" : "Pago",
+                                  "OrigParcial", "Parcela", "Obs1", "Obs2"})
+                cols << p + c;
+            BulkInsert ins(db, receivable ? "T06_ARECEB" : "T07_APAGAR", cols, 100);
+            for (int i = 1; i <= count; ++i) {
+                const int b = int(rng() % Branches) + 1;
+                const auto& parties = receivable ? d.clientsOf[size_t(b)] : d.suppliersOf[size_t(b)];
+                const QDate emissao = start.addDays(int(rng() % 1125));
+                const QDate venc = emissao.addDays(int(rng() % 60));
+                const bool settled = venc < today ? rng() % 10 != 0 : rng() % 20 == 0;
+                const qint64 valor = 1000 + qint64(rng() % 500000);
+                const qint64 juros = settled && rng() % 4 == 0 ? qint64(rng() % 2000) - 1000 : 0;
+                QDate quit = venc.addDays(int(rng() % 21) - 10);
+                if (quit < emissao) quit = emissao;
+                ins.add({i, b, parties[rng() % parties.size()], receivable ? d.receita : d.despesa, d.cc,
+                         settled ? QVariant(d.banksOf[size_t(b)][rng() % 3]) : QVariant(), iso(emissao),
+                         iso(venc), settled ? QVariant(iso(quit)) : QVariant(), QString("NF%1").arg(i),
+                         cents(valor), cents(juros), cents(valor + juros),
+                         settled ? cents(valor + juros) : cents(0), 0,
+                         QString("%1/012").arg(int(rng() % 12) + 1, 3, 10, QChar('0')),
+                         receivable ? "Venda a prazo" : "Compra de mercadorias", QString()});
+            }
+        };
+        fill(true, entries);
+        fill(false, entries / 2);
+        {
+            BulkInsert ins(db, "T12_TRANSF",
+                           {"T12_NumTransf", "T12_NumBanco_D", "T12_NumBanco_C", "T12_Data", "T12_Obs1",
+                            "T12_Total", "T12_Cheque"});
+            for (int i = 1; i <= transfers; ++i) {
+                const int deb = int(rng() % (Branches * 3)) + 1;
+                int cre = int(rng() % (Branches * 3)) + 1;
+                if (cre == deb) cre = deb % (Branches * 3) + 1;
+                ins.add({i, deb, cre, iso(start.addDays(int(rng() % 1125))), "Transferência entre contas",
+                         cents(1000 + qint64(rng() % 1000000)), 0});
+            }
+        }
+        if (pg) {
+            // Keys were given: move the sequences past them.
+            for (const char* t :
+                 {"T00_FILIAL:T00_NumFilial", "T04_CLIENT:T04_NumCliente", "T05_FORNEC:T05_NumFornec",
+                  "T06_ARECEB:T06_NumTitulo", "T07_APAGAR:T07_NumTitulo", "T08_GRUPOS:T08_NumGrupo",
+                  "T09_PLACON:T09_NumPlano", "T10_BANCOS:T10_NumBanco", "T11_CENCUS:T11_NumCC",
+                  "T12_TRANSF:T12_NumTransf"}) {
+                const QStringList tc = QString(t).split(':');
+                db.exec(QString("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT MAX(%2) FROM %1))")
+                            .arg(tc[0].toLower(), tc[1].toLower()));
+            }
+        }
+    });
+    const auto ti = Clock::now();
+    for (const QString& sql : indexes)
+        db.exec(sql);
+    std::printf("  indexes built in %.1f s\n", ms(ti) / 1000);
+    std::printf("loaded %d receivables, %d payables, %d clients, %d suppliers, %d transfers in %.1f s\n",
+                entries, entries / 2, clients, clients / 10, transfers, ms(t0) / 1000);
+    if (pg) {
+        const auto t1 = Clock::now();
+        db.exec("ANALYZE"); // what autovacuum does soon after a bulk load
+        std::printf("  ANALYZE %.1f s\n", ms(t1) / 1000);
+    }
+    return d;
+}
+
+// The generator's lists, read back from a database loaded by an earlier run.
+Data readBack(TestServer& s)
+{
+    Data d;
+    d.clientsOf.resize(Branches + 1);
+    d.suppliersOf.resize(Branches + 1);
+    d.banksOf.resize(Branches + 1);
+    d.receita = 1;
+    d.despesa = 2;
+    d.cc = 1;
+    server::Db& db = s.db();
+    QSqlQuery q = db.exec("SELECT T04_NumCliente, T04_NumFilial, T04_Cliente FROM T04_CLIENT ORDER BY 1");
+    while (q.next()) {
+        const int b = q.value(1).toInt();
+        for (int f = 1; f <= Branches; ++f)
+            if (b == 0 || b == f) d.clientsOf[size_t(f)].push_back(q.value(0).toInt());
+        d.clientNames.push_back(q.value(2).toString());
+    }
+    q = db.exec("SELECT T10_NumBanco, T10_NumFilial FROM T10_BANCOS ORDER BY 1");
+    while (q.next())
+        d.banksOf[size_t(q.value(1).toInt())].push_back(q.value(0).toInt());
+    return d;
+}
+
+struct Figure
+{
+    QString what;
+    std::vector<double> times;
+    QString note;
+    double bar = 0;
+};
+
+std::vector<Figure> figures;
+
+template <typename F> Figure& measure(const QString& what, int runs, double bar, F call)
+{
+    Figure f{what, {}, {}, bar};
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        const HttpResult r = call(i);
+        f.times.push_back(ms(t0));
+        if (r.status != 200) {
+            std::printf("%s failed: %ld %s\n", what.toUtf8().constData(), r.status,
+                        r.text().left(300).toUtf8().constData());
+            std::exit(1);
+        }
+    }
+    figures.push_back(f);
+    const Figure& g = figures.back();
+    std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar %.0f ms)\n", what.toUtf8().constData(),
+                percentile(g.times, 50), percentile(g.times, 95), bar);
+    return figures.back();
+}
+
+QString br(const QDate& d)
+{
+    return d.toString("dd/MM/yyyy");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows when the output goes to a file
+    int entries = 1000000, clients = 100000, transfers = 200000, runs = 50;
+    std::string backend = "sqlite";
+    QString database;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "--entries")
+            entries = next().toInt();
+        else if (a == "--clients")
+            clients = next().toInt();
+        else if (a == "--transfers")
+            transfers = next().toInt();
+        else if (a == "--runs")
+            runs = next().toInt();
+        else if (a == "--backend")
+            backend = next().toStdString();
+        else if (a == "--database")
+            database = next();
+    }
+    ServerOptions o;
+    o.backend = backend;
+    if (!database.isEmpty() && backend == "sqlite") {
+        // A file of an earlier run is used as it is; a new one is loaded and kept.
+        o.database = database;
+    } else if (!database.isEmpty()) {
+        o.database = database;
+    }
+    TestServer server(o);
+    std::printf("ServerOrvalis on %s, %s\n", backend.c_str(), server.baseUrl().toUtf8().constData());
+    const bool loaded = server.scalar("SELECT COUNT(*) FROM T06_ARECEB").toLongLong() > 0;
+    const Data data = loaded ? readBack(server) : load(server, entries, clients, transfers);
+    if (loaded) {
+        entries = server.scalar("SELECT MAX(T06_NumTitulo) FROM T06_ARECEB").toInt();
+        std::printf("using the %lld receivables, %lld payables, %lld clients and %lld transfers of %s\n",
+                    server.count("T06_ARECEB"), server.count("T07_APAGAR"), server.count("T04_CLIENT"),
+                    server.count("T12_TRANSF"), database.toUtf8().constData());
+    }
+
+    ApiClient c(server.baseUrl());
+    if (c.login("ADMIN", "ADMIN").status != 200) return 1;
+    std::mt19937 rng(99);
+    const QDate today = QDate::currentDate();
+    auto month = [&](int i) { return QDate(2024, 1, 1).addMonths(i % 36); };
+    auto branch = [&](int i) { return QString::number(i % Branches + 1); };
+
+    for (int flag : {6, 7}) {
+        measure(QString("FLAG %1 search, one month of one branch (open entries by due date)").arg(flag), runs,
+                20, [&](int i) {
+                    const QDate m = month(i * 7);
+                    return c.queryParams(flag, "", branch(i), br(m), br(m.addMonths(1).addDays(-1)));
+                });
+    }
+    measure("FLAG 6 search, client initials (3-5 letters), one month of one branch", runs, 20, [&](int i) {
+        const QString initials = data.clientNames[rng() % data.clientNames.size()].left(3 + i % 3);
+        const QDate m = today.addDays(-15);
+        return c.queryParams(6, initials, branch(i), br(m), br(m.addDays(30)));
+    });
+    measure("FLAG 6 search, client initials (3-5 letters), whole three years", runs, 20, [&](int i) {
+        const QString initials = data.clientNames[rng() % data.clientNames.size()].left(3 + i % 3);
+        return c.queryParams(6, initials, branch(i), "01/01/2024", "31/12/2026");
+    });
+    measure("FLAG 6 search, entry number", runs, 20, [&](int i) {
+        return c.queryParams(6, QString::number(1 + rng() % entries), branch(i), br(today), br(today));
+    });
+    for (int flag : {56, 57}) {
+        measure(QString("FLAG %1 search, one month of one branch (settled, by settlement date)").arg(flag),
+                runs, 20, [&](int i) {
+                    const QDate m = month(i * 5);
+                    return c.queryParams(flag, "", branch(i), br(m), br(m.addMonths(1).addDays(-1)));
+                });
+    }
+    {
+        // Where the time of a settled-entries month goes, in this process on the same database.
+        server::DataSetRegistry registry;
+        server::registerDataSets(registry);
+        server::Request req;
+        req.flag = 56;
+        req.numUsuario = 1;
+        req.filial = "3";
+        req.data1 = month(20);
+        req.data2 = month(21).addDays(-1);
+        double qt = 1e9, jt = 1e9, zt = 1e9;
+        int rows = 0;
+        for (int i = 0; i < 5; ++i) {
+            MemTable t;
+            auto t0 = Clock::now();
+            registry.at(56).query(server.db(), req, t);
+            qt = std::min(qt, ms(t0));
+            rows = t.recordCount();
+            t0 = Clock::now();
+            const QByteArray doc = TabelaParaJSONUtf8(t, false);
+            jt = std::min(jt, ms(t0));
+            t0 = Clock::now();
+            server::gzipCompress(doc);
+            zt = std::min(zt, ms(t0));
+        }
+        std::printf("  FLAG 56 month in process (best of 5, %d rows): query %.1f ms, document %.1f ms, gzip "
+                    "%.1f ms\n",
+                    rows, qt, jt, zt);
+    }
+    measure("FLAG 12 search, one month (all branches)", runs, 20, [&](int i) {
+        const QDate m = month(i * 3);
+        return c.queryParams(12, "", "", br(m), br(m.addMonths(1).addDays(-1)));
+    });
+    measure("FLAG 60 dashboard figures", runs, 20,
+            [&](int i) { return c.query(60, branch(i), false, "MainFrame.CarregaDashboard"); });
+    for (const char* filtro : {"PAGAS", "APAGAR"}) {
+        measure(QString("\"FormGRF_DESPES_Receit\" %1, three months of one branch").arg(filtro), runs, 100,
+                [&](int i) {
+                    const QDate first = QDate(today.year(), today.month(), 1);
+                    const QDate d1 = QString(filtro) == "PAGAS" ? first.addMonths(-2) : first;
+                    const QDate d2 = d1.addMonths(3).addDays(-1);
+                    QJsonObject body{
+                        {"FILIAL", branch(i)}, {"DATA1", br(d1)}, {"DATA2", br(d2)}, {"FILTRO", filtro}};
+                    return c.report("FormGRF_DESPES_Receit", body);
+                });
+    }
+
+    auto entryRow = [&](int b, bool cash) {
+        const int cl = data.clientsOf[size_t(b)][rng() % data.clientsOf[size_t(b)].size()];
+        return oneRow(
+            {{"T06_NumTitulo", FT::Integer, 0},
+             {"T06_NumFilial", FT::Integer, b},
+             {"T06_NumCliente", FT::Integer, cl},
+             {"T06_NumPlano", FT::Integer, data.receita},
+             {"T06_NumCC", FT::Integer, data.cc},
+             {"T06_NumBanco", FT::Integer, cash ? data.banksOf[size_t(b)][0] : 0},
+             {"T06_Emissao", FT::Date, today},
+             {"T06_Vencimento", FT::Date, today},
+             {"T06_Quitacao", FT::Date, cash ? QVariant(today) : QVariant()},
+             {"T06_Documento", FT::String, "BENCH", 10},
+             {"T06_Valor", FT::Money, QVariant::fromValue(Money::fromInt(1200))},
+             {"T06_Juros", FT::Money, QVariant::fromValue(Money())},
+             {"T06_Total", FT::Money, QVariant::fromValue(Money())},
+             {"T06_Recebido", FT::Money, QVariant::fromValue(cash ? Money::fromInt(1000) : Money())},
+             {"T06_OrigParcial", FT::Integer, 0},
+             {"T06_Parcela", FT::String, QString(), 10},
+             {"T06_Obs1", FT::String, "Contrato anual", 60},
+             {"T06_Obs2", FT::String, "", 60},
+             {"qParcelas", FT::Integer, cash ? 1 : 12},
+             {"qPeriodic", FT::Integer, 30},
+             {"T04_Cliente", FT::String, "", 50}});
+    };
+    measure("FLAG 6 insert of 12 instalments", runs, 10, [&](int i) {
+        return c.write(6, *entryRow(i % Branches + 1, false), true, "FormT06_ARECEB_Inclui");
+    });
+    measure("FLAG 6 cash insert (settled, with the open remainder)", runs, 10, [&](int i) {
+        return c.write(6, *entryRow(i % Branches + 1, true), true, "FormT06_RECEBI_AVista");
+    });
+
+    // Batch settlement: 1,000 open entries of one branch, all marked, as the dialog sends them.
+    std::vector<double> batch;
+    for (int i = 0; i < 5; ++i) {
+        const int b = i + 1;
+        MemTable browse;
+        HttpResult r = c.queryParams(6, "", QString::number(b), "01/01/2024", "31/12/2027");
+        if (r.status != 200) return 1;
+        r.loadInto(browse);
+        // Only the marked rows travel, as the dialog sends its table filtered on the marks.
+        int n = 0;
+        for (browse.first(); !browse.eof();) {
+            if (browse.fieldByName("T06_Emissao")->asDate() > today.addDays(30) || n >= 1000) {
+                browse.deleteRecord();
+                continue;
+            }
+            browse.edit();
+            // The dialog refuses a date before the marked entries' emissions.
+            const bool mark = n < 1000 && browse.fieldByName("T06_Emissao")->asDate() <= today.addDays(30);
+            n += mark;
+            browse.fieldByName("qSelecao")->setAsBoolean(mark);
+            if (mark) {
+                browse.fieldByName("T06_Quitacao")->setValue(today.addDays(30));
+                browse.fieldByName("T06_NumBanco")->setValue(data.banksOf[size_t(b)][1]);
+            }
+            browse.post();
+            browse.next();
+        }
+        if (n < 1000) {
+            std::printf("only %d open entries to settle in branch %d\n", n, b);
+            break;
+        }
+        const auto t0 = Clock::now();
+        r = c.update(56, browse, false, "FormT06_ARECEB_Quita2");
+        batch.push_back(ms(t0));
+        if (r.status != 200) {
+            std::printf("batch failed: %ld %s\n", r.status, r.text().toUtf8().constData());
+            return 1;
+        }
+    }
+    figures.push_back({"PUT FLAG 56 batch settlement of 1,000 entries (5 runs)", batch, {}, 300});
+    std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar 300 ms)\n", figures.back().what.toUtf8().constData(),
+                percentile(batch, 50), percentile(batch, 100));
+
+    // The same work in this process, timed by the thread's CPU clock: what each operation costs
+    // the server itself, whatever else the machine is doing.
+    {
+        server::DataSetRegistry reg;
+        server::registerDataSets(reg);
+        server::ReportRegistry reports;
+        server::registerReports(reports);
+        auto cpu = [] {
+            timespec ts;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
+        server::Db& db = server.db();
+        auto run = [&](const char* what, const std::function<void(int)>& work) {
+            std::vector<double> c, w;
+            for (int i = 0; i < 20; ++i) {
+                const double c0 = cpu();
+                const auto w0 = Clock::now();
+                work(i);
+                c.push_back(cpu() - c0);
+                w.push_back(ms(w0));
+            }
+            std::printf("  in process: %-62s CPU p50 %6.1f ms (wall p50 %6.1f ms)\n", what, percentile(c, 50),
+                        percentile(w, 50));
+        };
+        auto query = [&](int flag, const QString& filial, const QDate& d1, const QDate& d2,
+                         const QString& filtro) {
+            server::Request req;
+            req.flag = flag;
+            req.numUsuario = 1;
+            req.filial = filial;
+            req.filtro = filtro;
+            req.data1 = d1;
+            req.data2 = d2;
+            MemTable t;
+            reg.at(flag).query(db, req, t);
+            server::gzipCompress(TabelaParaJSONUtf8(t, false));
+        };
+        run("FLAG 6 one month of one branch, with document and gzip", [&](int i) {
+            const QDate m = month(i * 7);
+            query(6, branch(i), m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 56 one month of one branch, with document and gzip", [&](int i) {
+            const QDate m = month(i * 5);
+            query(56, branch(i), m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 12 one month, with document and gzip", [&](int i) {
+            const QDate m = month(i * 3);
+            query(12, "", m, m.addMonths(1).addDays(-1), "");
+        });
+        run("FLAG 60", [&](int i) { query(60, "", {}, {}, branch(i)); });
+        run("\"FormGRF_DESPES_Receit\" APAGAR, three months", [&](int i) {
+            server::Request req;
+            req.filial = branch(i);
+            req.filtro = "APAGAR";
+            req.data1 = QDate(today.year(), today.month(), 1);
+            req.data2 = req.data1.addMonths(3).addDays(-1);
+            MemTable t;
+            reports.at("FormGRF_DESPES_Receit")(db, req, t);
+        });
+        {
+            // A batch of 1,000 marked rows, settled in one transaction, three times.
+            std::vector<double> c, w;
+            for (int i = 0; i < 3; ++i) {
+                server::Request req;
+                req.flag = 6;
+                req.numUsuario = 1;
+                req.filial = QString::number(6 + i);
+                req.data1 = QDate(2024, 1, 1);
+                req.data2 = QDate(2027, 12, 31);
+                MemTable t;
+                reg.at(6).query(db, req, t);
+                int n = 0;
+                for (t.first(); !t.eof();) {
+                    if (t.fieldByName("T06_Emissao")->asDate() > today.addDays(30) || n >= 1000) {
+                        t.deleteRecord();
+                        continue;
+                    }
+                    t.edit();
+                    t.fieldByName("qSelecao")->setAsBoolean(true);
+                    t.fieldByName("T06_Quitacao")->setValue(today.addDays(30));
+                    t.fieldByName("T06_NumBanco")->setValue(data.banksOf[size_t(6 + i)][2]);
+                    t.post();
+                    t.next();
+                    ++n;
+                }
+                req.flag = 56;
+                const double c0 = cpu();
+                const auto w0 = Clock::now();
+                db.transaction([&] { reg.at(56).update(db, req, t); });
+                c.push_back(cpu() - c0);
+                w.push_back(ms(w0));
+            }
+            std::printf("  in process: %-62s CPU p50 %6.1f ms (wall p50 %6.1f ms)\n",
+                        "PUT FLAG 56 batch of 1,000 entries (one transaction)", percentile(c, 50),
+                        percentile(w, 50));
+        }
+        run("FLAG 6 insert of 12 instalments (one transaction)", [&](int i) {
+            server::Request req;
+            req.flag = 6;
+            req.numUsuario = 1;
+            auto row = entryRow(i % Branches + 1, false);
+            db.transaction([&] { reg.at(6).write(db, req, *row); });
+        });
+    }
+
+    std::printf("\n| Operation | p50 | p95 | Bar |\n|---|---|---|---|\n");
+    for (const Figure& f : figures)
+        std::printf("| %s | %.1f ms | %.1f ms | ≤ %.0f ms |\n", f.what.toUtf8().constData(),
+                    percentile(f.times, 50), percentile(f.times, 95), f.bar);
+    return 0;
+}
