@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean format
+.PHONY: all deps configure build run test bench clean format package
 
 all: build
 
@@ -20,6 +20,11 @@ run: build
 
 test: build
 	@scripts/test.sh $(BUILD)
+
+# The Debian package of both programs, in $(BUILD)/package/.
+package: build
+	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
+	@ls -1 $(BUILD)/package/*.deb
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALIS_BUILD_TESTS=OFF -DORVALIS_BUILD_BENCH=ON >/dev/null

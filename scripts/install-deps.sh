@@ -10,7 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev librestinio-dev libasio-dev libfmt-dev libhttp-parser-dev
   libjwt-dev libxlsxwriter-dev libsodium-dev libssl-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql xvfb xauth poppler-utils
+  postgresql xvfb xauth poppler-utils python3-openpyxl
+  dpkg-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2
 )
 

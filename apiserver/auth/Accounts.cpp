@@ -20,11 +20,11 @@ const QString& dummyHash()
 
 } // namespace
 
-int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* foundUser)
+int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* foundUser, qint64* generation)
 {
     if (foundUser) *foundUser = 0;
     if (name.trimmed().isEmpty()) throw RequestError(InvalidLogin, 401);
-    QSqlQuery q = db.exec("SELECT T01_NumUsuario, T01_Senha, T01_Desativado FROM T01_USUARI"
+    QSqlQuery q = db.exec("SELECT T01_NumUsuario, T01_Senha, T01_Desativado, T01_GeracaoToken FROM T01_USUARI"
                           " WHERE T01_Usuario = ? ORDER BY T01_NumUsuario",
                           {name});
     if (!q.next()) {
@@ -34,6 +34,7 @@ int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* f
     const int user = q.value(0).toInt();
     const QString hash = q.value(1).toString();
     const bool deactivated = q.value(2).toBool();
+    if (generation) *generation = q.value(3).toLongLong();
     q.finish();
     if (foundUser) *foundUser = user;
     if (!verifyPassword(clearPassword, hash)) throw RequestError(InvalidLogin, 401);
@@ -57,7 +58,8 @@ void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const Q
     db.transaction([&] {
         // Only if nobody changed it meanwhile.
         QSqlQuery u =
-            db.exec("UPDATE T01_USUARI SET T01_Senha = ? WHERE T01_NumUsuario = ? AND T01_Senha = ?",
+            db.exec("UPDATE T01_USUARI SET T01_Senha = ?, T01_GeracaoToken = T01_GeracaoToken + 1"
+                    " WHERE T01_NumUsuario = ? AND T01_Senha = ?",
                     {newHash, numUsuario, hash});
         if (u.numRowsAffected() != 1)
             throw RequestError(QStringLiteral("A senha atual não é válida. Informe a senha correta"), 400);
@@ -70,6 +72,14 @@ bool userActive(Db& db, int numUsuario)
 {
     QSqlQuery q = db.exec("SELECT T01_Desativado FROM T01_USUARI WHERE T01_NumUsuario = ?", {numUsuario});
     return q.next() && !q.value(0).toBool();
+}
+
+std::optional<qint64> activeUserGeneration(Db& db, int numUsuario)
+{
+    QSqlQuery q =
+        db.exec("SELECT T01_Desativado, T01_GeracaoToken FROM T01_USUARI WHERE T01_NumUsuario = ?", {numUsuario});
+    if (!q.next() || q.value(0).toBool()) return std::nullopt;
+    return q.value(1).toLongLong();
 }
 
 void requireRight(Db& db, int numUsuario, const QString& right)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace orv::server {
 
@@ -13,7 +14,9 @@ constexpr int AdminUser = 1;
 // The user number for a name and clear password; RequestError 401 "Usuário ou senha inválida."
 // for an unknown name, a wrong password or a deactivated user. 'foundUser' receives the number
 // of the user named (0 when none), for the history.
-int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* foundUser = nullptr);
+// 'generation' receives the user's token generation.
+int checkLogin(Db& db, const QString& name, const QString& clearPassword, int* foundUser = nullptr,
+               qint64* generation = nullptr);
 
 // RequestError 400 "A senha atual não é válida. Informe a senha correta" for a wrong current
 // password, 400 for an empty new one.
@@ -24,6 +27,8 @@ void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const Q
 
 // True when the user exists and is not deactivated.
 bool userActive(Db& db, int numUsuario);
+// The user's token generation; nullopt when he does not exist or is deactivated.
+std::optional<qint64> activeUserGeneration(Db& db, int numUsuario);
 
 // Refuses (RequestError 403) unless the user may use 'right': empty = anyone;
 // "@admin" = only the administrator; otherwise the caption of a menu action, denied when the

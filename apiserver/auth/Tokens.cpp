@@ -27,7 +27,7 @@ TokenSigner::TokenSigner(QByteArray secret, int lifetimeSeconds)
 {
 }
 
-QString TokenSigner::issue(int numUsuario) const
+QString TokenSigner::issue(int numUsuario, qint64 generation) const
 {
     jwt_t* raw = nullptr;
     if (jwt_new(&raw) != 0) throw Error("Não foi possível gerar o token de acesso.");
@@ -37,7 +37,8 @@ QString TokenSigner::issue(int numUsuario) const
                     int(secret_.size())) != 0 ||
         jwt_add_grant(jwt.get(), "sub", QByteArray::number(numUsuario).constData()) != 0 ||
         jwt_add_grant_int(jwt.get(), "iat", long(now)) != 0 ||
-        jwt_add_grant_int(jwt.get(), "exp", long(now + lifetime_)) != 0)
+        jwt_add_grant_int(jwt.get(), "exp", long(now + lifetime_)) != 0 ||
+        jwt_add_grant_int(jwt.get(), "gen", long(generation)) != 0)
         throw Error("Não foi possível gerar o token de acesso.");
     char* text = jwt_encode_str(jwt.get());
     if (!text) throw Error("Não foi possível gerar o token de acesso.");
@@ -46,7 +47,7 @@ QString TokenSigner::issue(int numUsuario) const
     return out;
 }
 
-std::optional<int> TokenSigner::verify(const QByteArray& token) const
+std::optional<TokenSigner::Claims> TokenSigner::verify(const QByteArray& token) const
 {
     if (token.isEmpty() || token.size() > 4096) return std::nullopt;
     jwt_t* raw = nullptr;
@@ -65,7 +66,12 @@ std::optional<int> TokenSigner::verify(const QByteArray& token) const
     bool ok = false;
     const int user = QByteArray(sub).toInt(&ok);
     if (!ok || user <= 0) return std::nullopt;
-    return user;
+    Claims c;
+    c.numUsuario = user;
+    errno = 0;
+    const long gen = jwt_get_grant_int(jwt.get(), "gen");
+    if (errno == 0 && gen >= 0) c.generation = gen;
+    return c;
 }
 
 QByteArray loadOrCreateSecret(const QString& path)

@@ -11,10 +11,16 @@ class TokenSigner
 {
 public:
     TokenSigner(QByteArray secret, int lifetimeSeconds);
-    QString issue(int numUsuario) const;
-    // The user number of a valid token; nullopt for a bad signature, another algorithm, a
-    // missing or past expiry, or a malformed subject.
-    std::optional<int> verify(const QByteArray& token) const;
+    // 'generation' is the user's token generation (T01_GeracaoToken) at sign-in.
+    QString issue(int numUsuario, qint64 generation = 0) const;
+    struct Claims
+    {
+        int numUsuario = 0;
+        qint64 generation = -1; // -1: the token carries none
+    };
+    // The claims of a valid token; nullopt for a bad signature, another algorithm, a missing or
+    // past expiry, or a malformed subject.
+    std::optional<Claims> verify(const QByteArray& token) const;
     int lifetimeSeconds() const { return lifetime_; }
 
 private:

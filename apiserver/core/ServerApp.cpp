@@ -58,7 +58,9 @@ int runServer(const QStringList& arguments)
     }
 
     try {
-        ctx.database = std::make_unique<Database>(DatabaseConfig::parse(ctx.settings.database));
+        DatabaseConfig config = DatabaseConfig::parse(ctx.settings.database);
+        config.sqliteSynchronous = ctx.settings.sqliteSynchronous;
+        ctx.database = std::make_unique<Database>(config);
         prepareDatabase(ctx);
     } catch (const Error& e) {
         say(stderr,
@@ -83,6 +85,8 @@ int runServer(const QStringList& arguments)
     try {
         ctx.tokens = std::make_unique<TokenSigner>(loadOrCreateSecret(ctx.settings.jwtSecretFile),
                                                    ctx.settings.tokenLifetimeSeconds);
+        ctx.loginThrottle =
+            std::make_unique<LoginThrottle>(ctx.settings.failedLoginsPerName, ctx.settings.failedLoginsPerAddress);
         registerDataSets(ctx.dataSets);
         registerReports(ctx.reports);
     } catch (const Error& e) {
@@ -97,11 +101,12 @@ int runServer(const QStringList& arguments)
         say(stderr, "ServerOrvalis: " + e.message());
         return 3;
     }
-    say(stdout, QString("ServerOrvalis %1 atendendo em %2:%3 (banco %4, %5 threads)")
-                    .arg(ORVALIS_VERSION, ctx.settings.bindAddress)
+    say(stdout, QString("ServerOrvalis %1 atendendo em %2://%3:%4 (banco %5, %6 threads, até %7 conexões)")
+                    .arg(ORVALIS_VERSION, ctx.settings.tls() ? "https" : "http", ctx.settings.bindAddress)
                     .arg(ctx.settings.port)
                     .arg(ctx.database->config().display())
-                    .arg(ctx.settings.effectiveThreads()));
+                    .arg(ctx.settings.effectiveThreads())
+                    .arg(qulonglong(server.maxConnections())));
     server.waitUntilStopped();
     say(stdout, "ServerOrvalis encerrado.");
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 // The running server's shared state, and the program's entry point.
+#include "auth/LoginThrottle.h"
 #include "auth/Tokens.h"
 #include "core/DataSets.h"
 #include "core/Settings.h"
@@ -14,6 +15,7 @@ struct ServerContext
     ServerSettings settings;
     std::unique_ptr<Database> database;
     std::unique_ptr<TokenSigner> tokens;
+    std::unique_ptr<LoginThrottle> loginThrottle;
     DataSetRegistry dataSets;
     ReportRegistry reports;
 };

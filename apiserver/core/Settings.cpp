@@ -24,6 +24,12 @@ int ServerSettings::effectiveThreads() const
     return std::max(4, QThread::idealThreadCount() * 2);
 }
 
+int ServerSettings::effectivePasswordThreads() const
+{
+    if (passwordThreads > 0) return passwordThreads;
+    return std::max(1, QThread::idealThreadCount() / 2);
+}
+
 namespace {
 
 QString executableDir()
@@ -150,6 +156,30 @@ ServerSettings loadSettings(const CommandLine& cmd)
         if (ini.contains("LimiteCorpoKB")) // finer limit, mainly for tests
             s.bodyLimitBytes =
                 qint64(parsePositive(ini.value("LimiteCorpoKB"), "LimiteCorpoKB", 1, 2048 * 1024)) * 1024;
+        auto number = [&](const char* key, int& target, int min, int max) {
+            if (ini.contains(key)) target = parsePositive(ini.value(key), key, min, max);
+        };
+        if (ini.contains("LimiteCorpoSemTokenKB"))
+            s.smallBodyLimitBytes =
+                qint64(parsePositive(ini.value("LimiteCorpoSemTokenKB"), "LimiteCorpoSemTokenKB", 1, 1024)) *
+                1024;
+        number("LimiteLinhasGravacao", s.maxWriteRows, 1, 100000000);
+        number("MaxConexoes", s.maxConnections, 0, 1000000);
+        number("MaxConexoesPorEndereco", s.maxConnectionsPerAddress, 0, 1000000);
+        number("ArquivosAbertos", s.openFiles, 0, 100000000);
+        number("ThreadsSenha", s.passwordThreads, 0, 64);
+        number("TentativasSenha", s.failedLoginsPerName, 1, 1000000);
+        number("TentativasSenhaEndereco", s.failedLoginsPerAddress, 1, 1000000);
+        number("RetencaoRequisicoesHoras", s.requestIdHours, 1, 24 * 366);
+        if (ini.contains("SincronismoSQLite")) {
+            const QString v = ini.value("SincronismoSQLite").toString().trimmed().toUpper();
+            if (v != "FULL" && v != "NORMAL" && v != "EXTRA")
+                throw Error(QString("Valor inválido para SincronismoSQLite: \"%1\" (FULL, EXTRA ou NORMAL).")
+                                .arg(ini.value("SincronismoSQLite").toString()));
+            s.sqliteSynchronous = v;
+        }
+        text("CertificadoTLS", s.tlsCertificate);
+        text("ChaveTLS", s.tlsKey);
         ini.endGroup();
     }
 
@@ -168,6 +198,13 @@ ServerSettings loadSettings(const CommandLine& cmd)
         s.jwtSecretFile = s.isPostgres() ? iniDir + "/ServerOrvalis.jwtkey" : s.database + ".jwtkey";
     else
         s.jwtSecretFile = QDir(iniDir).absoluteFilePath(s.jwtSecretFile);
+
+    if (s.tlsCertificate.isEmpty() != s.tlsKey.isEmpty())
+        throw Error("Para atender com TLS informe CertificadoTLS e ChaveTLS.");
+    if (s.tls()) {
+        s.tlsCertificate = QDir(iniDir).absoluteFilePath(s.tlsCertificate);
+        s.tlsKey = QDir(iniDir).absoluteFilePath(s.tlsKey);
+    }
 
     if (s.passwordKey != chaveSenhaPadrao()) {
         const QString key = s.passwordKey;

@@ -21,11 +21,24 @@ struct ServerSettings
     QString passwordKey;                        // ChaveSenha (the scrambler key shared with the client)
     int threads = 0;                            // Threads (0 = max(4, 2 x cores))
     qint64 bodyLimitBytes = 64ll * 1024 * 1024; // LimiteCorpoMB
+    qint64 smallBodyLimitBytes = 16 * 1024;     // LimiteCorpoSemTokenKB: requests without a valid token
+    int maxWriteRows = 50000;                   // LimiteLinhasGravacao: rows of one write request
+    int maxConnections = 0;                     // MaxConexoes (0 = from the open-file limit)
+    int maxConnectionsPerAddress = 0;           // MaxConexoesPorEndereco (0 = a quarter of MaxConexoes)
+    int openFiles = 0;                          // ArquivosAbertos (0 = raise the soft limit to the hard one)
+    int passwordThreads = 0;                    // ThreadsSenha (0 = half the cores, at least 1)
+    int failedLoginsPerName = 5;                // TentativasSenha: per user name and address
+    int failedLoginsPerAddress = 20;            // TentativasSenhaEndereco: per address, any name
+    QString sqliteSynchronous = "FULL";         // SincronismoSQLite: FULL or NORMAL
+    int requestIdHours = 48;                    // RetencaoRequisicoesHoras
+    QString tlsCertificate, tlsKey;             // CertificadoTLS, ChaveTLS (PEM files): HTTPS when both given
 
     QString configFile; // the INI that was read (may not exist)
 
     bool isPostgres() const;
     int effectiveThreads() const;
+    int effectivePasswordThreads() const;
+    bool tls() const { return !tlsCertificate.isEmpty(); }
 };
 
 // What the command line asks for.

@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlRecord>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <limits>
 
 namespace orv::server {
@@ -260,8 +263,13 @@ QVariant readString(const MemTable& in, const QString& field, int size)
     } catch (const Error&) {
         badField(field);
     }
-    if (size > 0 && s.size() > size) s.truncate(size);
+    if (size > 0 && s.size() > size) throw RequestError(tooLongMessage(field, size));
     return QVariant(s);
+}
+
+QString tooLongMessage(const QString& field, int size)
+{
+    return QString("O campo %1 aceita no máximo %2 caracteres.").arg(field).arg(size);
 }
 
 qint64 readKey(const MemTable& in, const QString& keyField)
@@ -284,6 +292,160 @@ bool exists(Db& db, const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = db.exec(sql, params);
     return q.next();
+}
+
+const QString StaleRecordMessage =
+    QStringLiteral("O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.");
+
+qint64 readRowVersion(const MemTable& in, const QString& versionField)
+{
+    const QVariant v = in.findField(versionField) ? readInteger(in, versionField) : QVariant();
+    if (!v.isValid() || v.toLongLong() < 0)
+        throw RequestError(QString("A alteração não informou a versão do registro (%1). Consulte-o novamente "
+                                   "antes de gravar.")
+                               .arg(versionField),
+                           409);
+    return v.toLongLong();
+}
+
+namespace {
+
+QJsonValue jsonOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    default:
+        return v.toString(); // money and dates stay exact text
+    }
+}
+
+// Password hashes stay out of the audit trail.
+bool secret(const QString& column)
+{
+    return column.contains(QLatin1String("Senha"), Qt::CaseInsensitive);
+}
+
+QJsonValue auditValue(const QString& column, const QVariant& v)
+{
+    return secret(column) ? QJsonValue(QStringLiteral("***")) : jsonOf(v);
+}
+
+QJsonObject valuesOf(const QStringList& columns, const QVariantList& values)
+{
+    QJsonObject o;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        o.insert(columns[i], auditValue(columns[i], values[i]));
+    return o;
+}
+
+// The current values of some columns of a record (empty object when it does not exist).
+QJsonObject currentValues(Db& db, const QString& table, const QString& keyColumn, qint64 key,
+                          const QStringList& columns, bool* found = nullptr)
+{
+    if (found) *found = false;
+    const QString list = columns.isEmpty() ? keyColumn : columns.join(", ");
+    QSqlQuery q = db.exec(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(list, table, keyColumn), {key});
+    QJsonObject o;
+    if (!q.next()) return o;
+    if (found) *found = true;
+    for (int i = 0; i < columns.size(); ++i) {
+        QVariant v = q.value(i);
+        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+        o.insert(columns[i], auditValue(columns[i], v));
+    }
+    return o;
+}
+
+QString utcNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
+                 const QJsonObject& before, const QJsonObject& after)
+{
+    auto text = [](const QJsonObject& o) {
+        return o.isEmpty() ? QVariant(QString()) : QVariant(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    };
+    db.exec("INSERT INTO AUDITORIA (data_hora, num_usuario, rotina, tabela, chave, operacao, antes, depois)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {utcNow(), who.numUsuario, who.rotina.left(100), table, key, QString(QChar(op)), text(before),
+             text(after)})
+        .finish();
+}
+
+qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& c)
+{
+    QStringList marks;
+    for (int i = 0; i < c.columns.size(); ++i)
+        marks << "?";
+    const qint64 key = db.insertReturningKey(
+        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, c.columns.join(", "), marks.join(", ")), c.values,
+        c.keyColumn);
+    recordAudit(db, who, c.table, key, 'I', {}, valuesOf(c.columns, c.values));
+    return key;
+}
+
+void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& c, qint64 key, qint64 readVersion,
+                  const QString& notFound)
+{
+    bool found = false;
+    const QJsonObject before = currentValues(db, c.table, c.keyColumn, key, c.columns, &found);
+    if (!found) throw RequestError(notFound, 404);
+    QStringList sets;
+    for (const QString& col : c.columns)
+        sets << col + " = ?";
+    QVariantList params = c.values;
+    QString where = c.keyColumn + " = ?";
+    params << key;
+    if (!c.versionColumn.isEmpty()) {
+        sets << QString("%1 = %1 + 1").arg(c.versionColumn);
+        where += " AND " + c.versionColumn + " = ?";
+        params << readVersion;
+    }
+    if (sets.isEmpty()) return;
+    QSqlQuery q = db.exec(QString("UPDATE %1 SET %2 WHERE %3").arg(c.table, sets.join(", "), where), params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n != 1) throw RequestError(StaleRecordMessage, 409);
+    // Only what changed goes into the audit row.
+    QJsonObject was, now;
+    const QJsonObject after = valuesOf(c.columns, c.values);
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        QJsonValue old = before.value(it.key());
+        if (it.value().isBool() && old.isDouble()) old = old.toInt() != 0; // SQLite keeps 0/1
+        if (old == it.value()) continue;
+        was.insert(it.key(), before.value(it.key()));
+        now.insert(it.key(), it.value());
+    }
+    recordAudit(db, who, c.table, key, 'A', was, now);
+}
+
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key)
+{
+    // Every column, read by name from the record itself.
+    QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    if (!q.next()) return false;
+    QJsonObject before;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        QVariant v = q.value(i);
+        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+        before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
+    }
+    q.finish();
+    db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}).finish();
+    recordAudit(db, who, table, key, 'E', before, {});
+    return true;
 }
 
 } // namespace orv::server

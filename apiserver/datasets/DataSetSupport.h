@@ -3,7 +3,9 @@
 // the answer table, and reading the fields of incoming documents with clear refusals.
 #include "core/DataSets.h"
 
+#include <QJsonObject>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -37,7 +39,11 @@ QVariant readInteger(const MemTable& in, const QString& field);
 QVariant readBoolean(const MemTable& in, const QString& field);
 QVariant readDate(const MemTable& in, const QString& field);
 QVariant readMoney(const MemTable& in, const QString& field);            // exact text "1234.56"
-QVariant readString(const MemTable& in, const QString& field, int size); // cut to size
+// A text longer than 'size' characters (size > 0) is refused with RequestError 400 naming the
+// field and its limit: nothing is ever cut silently.
+QVariant readString(const MemTable& in, const QString& field, int size);
+// The text of that refusal.
+QString tooLongMessage(const QString& field, int size);
 
 // The record key of the current row: 0 for a new record; RequestError 400 when the field is
 // missing, not a number or negative.
@@ -48,5 +54,45 @@ QVariant boolValue(bool b);
 
 // Shortcut for 'SELECT 1 ... LIMIT 1' style existence checks.
 bool exists(Db& db, const QString& sql, const QVariantList& params);
+
+// ---- what every family calls at its one insert / update / delete place -----------------------
+// (how a family adopts them: docs/architecture.md, "Changes to records")
+
+// The text of a stale edit (409).
+extern const QString StaleRecordMessage;
+
+// The row version an edit of the current row of 'in' read (the record's change counter, column
+// 'versionField', e.g. "T04_Versao"). An edit that does not send it is refused (409): without it
+// the server could not tell a stale save from a fresh one.
+qint64 readRowVersion(const MemTable& in, const QString& versionField);
+
+// Who and why, for the audit rows.
+struct ChangeAuthor
+{
+    int numUsuario = 0;
+    QString rotina;
+};
+
+// One record written by a family: its table, key column and version column (empty = the table
+// keeps no version), and the columns with the values to store.
+struct RecordChange
+{
+    QString table, keyColumn, versionColumn;
+    QStringList columns;
+    QVariantList values;
+};
+
+// INSERT of a new record (version 0) with its audit row; returns the key.
+qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& change);
+// UPDATE of record 'key' read at 'readVersion' (ignored when the table keeps no version): the
+// version goes up by one; 404 'notFound' when the record is gone, 409 StaleRecordMessage when it
+// changed since it was read. The audit row holds the columns' values before and after.
+void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& change, qint64 key, qint64 readVersion,
+                  const QString& notFound);
+// DELETE of record 'key' with its audit row (the values it had). False when it did not exist.
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key);
+// The audit row itself, for changes made by other statements (op 'I', 'A' or 'E').
+void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
+                 const QJsonObject& before, const QJsonObject& after);
 
 } // namespace orv::server

@@ -37,6 +37,7 @@ const RegisterTable& branches()
         t.name = "T00_Filial";
         t.searchColumn = "T00_NomeBusca";
         t.desativado = "T00_Desativado";
+        t.version = "T00_Versao";
         t.columns = {
             {"T00_Filial", FT::String, 30},   {"T00_Desativado", FT::Boolean, 0, false},
             {"T00_Emitente", FT::String, 50}, {"T00_Cidade", FT::String, 40},
@@ -62,6 +63,7 @@ RegisterTable partyRegister(bool clients)
     t.name = clients ? "T04_Cliente" : "T05_Fornecedor";
     t.searchColumn = p + "NomeBusca";
     t.desativado = p + "Desativado";
+    t.version = p + "Versao";
     t.columns = {
         {t.name, FT::String, 40},
         {p + "Desativado", FT::Boolean, 0, false},
@@ -137,6 +139,7 @@ const RegisterTable& groups()
         t.name = "T08_Grupo";
         t.searchColumn = "T08_NomeBusca";
         t.desativado = "T08_Desativado";
+        t.version = "T08_Versao";
         t.columns = {
             {"T08_Grupo", FT::String, 30},
             {"T08_Desativado", FT::Boolean, 0, false},
@@ -164,6 +167,7 @@ const RegisterTable& chart()
         t.name = "T09_Plano";
         t.searchColumn = "T09_NomeBusca";
         t.desativado = "T09_Desativado";
+        t.version = "T09_Versao";
         t.columns = {
             {"T09_Plano", FT::String, 30}, {"T09_Tipo", FT::Integer, 0, 0},
             {"T09_Obs", FT::String, 60},   {"T09_NumFilial", FT::Integer, 0, 0},
@@ -208,6 +212,7 @@ const RegisterTable& banks()
         t.name = "T10_Banco";
         t.searchColumn = "T10_NomeBusca";
         t.desativado = "T10_Desativado";
+        t.version = "T10_Versao";
         t.columns = {
             {"T10_Banco", FT::String, 30},
             {"T10_NumFilial", FT::Integer},
@@ -247,6 +252,7 @@ const RegisterTable& costCentres()
         t.name = "T11_CentroCusto";
         t.searchColumn = "T11_NomeBusca";
         t.desativado = "T11_Desativado";
+        t.version = "T11_Versao";
         t.columns = {
             {"T11_CentroCusto", FT::String, 30},
             {"T11_NumFilial", FT::Integer, 0, 0},

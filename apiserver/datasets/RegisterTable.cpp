@@ -13,6 +13,7 @@ std::vector<FieldDef> RegisterTable::answerFields() const
     fields.push_back({key, FieldType::Integer});
     for (const RegisterColumn& c : columns)
         fields.push_back({c.name, c.type, c.size});
+    if (!version.isEmpty()) fields.push_back({version, FieldType::Integer});
     for (const auto& [expr, def] : joined)
         fields.push_back(def);
     return fields;
@@ -24,6 +25,7 @@ QString RegisterTable::selectList() const
     parts << "t." + key;
     for (const RegisterColumn& c : columns)
         parts << "t." + c.name;
+    if (!version.isEmpty()) parts << "t." + version;
     for (const auto& [expr, def] : joined)
         parts << expr;
     return parts.join(", ");
@@ -114,42 +116,37 @@ RegisterRow RegisterTable::readRow(Db& db, MemTable& in, bool insert) const
     return row;
 }
 
-qint64 RegisterTable::store(Db& db, const RegisterRow& row, qint64 k,
+qint64 RegisterTable::readVersion(const MemTable& in) const
+{
+    return version.isEmpty() ? 0 : readRowVersion(in, version);
+}
+
+qint64 RegisterTable::store(Db& db, const ChangeAuthor& who, const RegisterRow& row, qint64 k, qint64 readVersion,
                             const std::vector<std::pair<QString, QVariant>>& extra) const
 {
-    QStringList cols;
-    QVariantList params;
+    RecordChange change{table, key, version, {}, {}};
     for (size_t i = 0; i < columns.size(); ++i) {
         if (!row.given[i]) continue;
-        cols << columns[i].name;
-        params << row.values[i];
+        change.columns << columns[i].name;
+        change.values << row.values[i];
         if (columns[i].name == name) {
-            cols << searchColumn;
-            params << nomeBusca(row.values[i].toString());
+            change.columns << searchColumn;
+            change.values << nomeBusca(row.values[i].toString());
         }
     }
     for (const auto& [col, value] : extra) {
-        cols << col;
-        params << value;
+        change.columns << col;
+        change.values << value;
     }
-    if (row.insert) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << "?";
-        return db.insertReturningKey(
-            QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(", "), marks.join(", ")), params,
-            key);
-    }
-    if (!cols.isEmpty()) {
-        params << int(k);
-        db.exec(QString("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, cols.join(" = ?, "), key), params);
-    }
+    if (row.insert) return insertRecord(db, who, change);
+    updateRecord(db, who, change, k, readVersion, notFound);
     return k;
 }
 
 qint64 RegisterTable::write(Db& db, const Request& req, MemTable& in) const
 {
     if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    const ChangeAuthor who{req.numUsuario, req.rotina};
     qint64 last = 0;
     db.transaction([&] {
         for (in.first(); !in.eof(); in.next()) {
@@ -158,8 +155,9 @@ qint64 RegisterTable::write(Db& db, const Request& req, MemTable& in) const
             if (insert && !insertRefused.isEmpty()) throw RequestError(insertRefused);
             requireRight(db, req.numUsuario, insert ? rightInsert : rightUpdate);
             if (!insert && !recordExists(db, k)) throw RequestError(notFound, 404);
+            const qint64 read = insert ? 0 : readVersion(in);
             const RegisterRow row = readRow(db, in, insert);
-            last = store(db, row, k);
+            last = store(db, who, row, k, read);
         }
     });
     return last;
@@ -173,7 +171,7 @@ void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
         for (const QString& sql : references) {
             if (exists(db, sql, {int(k)})) throw RequestError(inUse, 409);
         }
-        db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {int(k)});
+        deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, table, key, k);
     });
 }
 

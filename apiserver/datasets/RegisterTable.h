@@ -38,6 +38,7 @@ struct RegisterRow
 struct RegisterTable
 {
     QString table, key, name, searchColumn, desativado;
+    QString version; // the change counter ("T04_Versao"): answers carry it, edits must send it back
     std::vector<RegisterColumn> columns; // written columns, the name among them, the key not
     std::vector<RegisterLink> links;
     // Extra answer columns: SQL expressions over the joins (the register's own table is "t").
@@ -67,8 +68,11 @@ struct RegisterTable
 
     // Reads the current row of 'in' into values (defaults, trimming, size limits, links).
     RegisterRow readRow(Db& db, MemTable& in, bool insert) const;
-    // Writes one prepared row; returns the key.
-    qint64 store(Db& db, const RegisterRow& row, qint64 key,
+    // The version an edit of the current row read (409 when it sends none).
+    qint64 readVersion(const MemTable& in) const;
+    // Writes one prepared row (an edit only if still at 'readVersion'), with its audit row;
+    // returns the key.
+    qint64 store(Db& db, const ChangeAuthor& who, const RegisterRow& row, qint64 key, qint64 readVersion,
                  const std::vector<std::pair<QString, QVariant>>& extra = {}) const;
     bool recordExists(Db& db, qint64 key) const;
 };

@@ -26,6 +26,7 @@ const RegisterTable& users()
         t.name = "T01_Usuario";
         t.searchColumn = "T01_NomeBusca";
         t.desativado = "T01_Desativado";
+        t.version = "T01_Versao";
         t.columns = {
             {"T01_Usuario", FT::String, 30},
             {"T01_Desativado", FT::Boolean, 0, false},
@@ -59,6 +60,7 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
     const RegisterTable& r = users();
     if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
     qint64 last = 0;
+    const ChangeAuthor who{req.numUsuario, req.rotina};
     db.transaction([&] {
         requireRight(db, req.numUsuario, AdminRight);
         for (in.first(); !in.eof(); in.next()) {
@@ -78,10 +80,17 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
             const QString clear = clearPassword(in);
             if (insert && clear.trimmed().isEmpty())
                 throw RequestError("É necessário informar a senha do usuário.");
+            const qint64 read = insert ? 0 : r.readVersion(in);
             std::vector<std::pair<QString, QVariant>> extra;
             if (!clear.isEmpty()) // an edit without a password keeps the stored one
                 extra.push_back({"T01_Senha", hashPassword(clear)});
-            last = r.store(db, row, key, extra);
+            last = r.store(db, who, row, key, read, extra);
+            // A new password or a deactivation ends the user's sessions: his tokens carry the
+            // generation they were issued with.
+            if (!insert && (!clear.isEmpty() || (row.given[1] && row.values[1].toBool())))
+                db.exec("UPDATE T01_USUARI SET T01_GeracaoToken = T01_GeracaoToken + 1 WHERE T01_NumUsuario = ?",
+                        {int(key)})
+                    .finish();
         }
     });
     return last;

@@ -3,6 +3,7 @@
 #include "CodificaSenha.h"
 #include "auth/Accounts.h"
 #include "core/History.h"
+#include "core/RequestIds.h"
 #include "dataset/DataSetJson.h"
 #include "http/Gzip.h"
 
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace orv::server {
 
@@ -222,11 +225,16 @@ private:
         if (h.isEmpty()) throw RequestError("Token de acesso não informado. Faça o login novamente.", 401);
         if (!h.toLower().startsWith("bearer "))
             throw RequestError("Token de acesso inválido. Faça o login novamente.", 401);
-        const auto user = ctx_.tokens->verify(h.mid(7).trimmed());
-        if (!user) throw RequestError("Token de acesso inválido ou expirado. Faça o login novamente.", 401);
-        if (!userActive(db(), *user))
-            throw RequestError("Usuário desativado ou excluído. Faça o login novamente.", 401);
-        return *user;
+        const auto claims = ctx_.tokens->verify(h.mid(7).trimmed());
+        if (!claims) throw RequestError("Token de acesso inválido ou expirado. Faça o login novamente.", 401);
+        const auto generation = activeUserGeneration(db(), claims->numUsuario);
+        if (!generation) throw RequestError("Usuário desativado ou excluído. Faça o login novamente.", 401);
+        // A password change or reset, or a deactivation, ended the sessions opened before it.
+        if (*generation != claims->generation)
+            throw RequestError("A sessão foi encerrada (senha ou situação do usuário alterada). Faça o login "
+                               "novamente.",
+                               401);
+        return claims->numUsuario;
     }
 
     HttpResponse login()
@@ -235,12 +243,28 @@ private:
         const QString name = textField(body, "USUARIO");
         const QString scrambled = textField(body, "SENHA");
         HistoryEntry h{0, "login", "GET", "/login", name, 200};
+        LoginThrottle& throttle = *ctx_.loginThrottle;
+        const QString& address = req_.remoteAddress;
+        // Refused before the password is looked at: a flood costs no hashing.
+        if (const auto wait = throttle.refusal(name, address)) {
+            h.status = 429;
+            historyBestEffort(db(), h);
+            throw RequestError(LoginThrottle::message(*wait), 429);
+        }
         try {
             const QString clear = CodificaSenha("D", scrambled, ctx_.settings.passwordKey);
-            const int user = checkLogin(db(), name, clear, &h.numUsuario);
+            qint64 generation = 0;
+            int user = 0;
+            try {
+                user = checkLogin(db(), name, clear, &h.numUsuario, &generation);
+            } catch (const RequestError& e) {
+                if (e.status() == 401) throttle.failed(name, address);
+                throw;
+            }
+            throttle.succeeded(name, address);
             QJsonObject answer;
             answer["NUMUSUARIO"] = user;
-            answer["JWT"] = ctx_.tokens->issue(user);
+            answer["JWT"] = ctx_.tokens->issue(user, generation);
             historyBestEffort(db(), h);
             HttpResponse r;
             r.contentType = "application/json";
@@ -253,6 +277,7 @@ private:
         } catch (const DbError&) {
             throw;
         } catch (const Error&) { // a scrambled text that does not unscramble
+            throttle.failed(name, address);
             h.status = 401;
             historyBestEffort(db(), h);
             throw RequestError("Usuário ou senha inválida.", 401);
@@ -282,7 +307,14 @@ private:
             }
             Db& d = db();
             orv::server::changePassword(d, user, current, fresh, [&] { recordHistory(d, h); });
-            return text(200, "OK");
+            // The change ended every earlier session, this one included: it goes on with a new token.
+            QJsonObject answer;
+            if (const auto generation = activeUserGeneration(d, user))
+                answer["JWT"] = ctx_.tokens->issue(user, *generation);
+            HttpResponse r;
+            r.contentType = "application/json";
+            r.body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+            return r;
         } catch (const RequestError& e) {
             h.status = e.status();
             historyBestEffort(db(), h);
@@ -335,21 +367,29 @@ private:
             HistoryEntry hist{user, r.rotina, QString::fromLatin1(m), flagText, {}, 200};
             Db& d = db();
             try {
+                if (const auto first = repeatedAnswer(d, user)) return *first;
                 MemTable in;
                 loadDocument(req_.body, in);
+                if (in.recordCount() > ctx_.settings.maxWriteRows)
+                    throw RequestError(QString("A gravação enviada tem %1 registros; o limite por requisição é %2.")
+                                           .arg(in.recordCount())
+                                           .arg(ctx_.settings.maxWriteRows),
+                                       413);
                 requireRight(d, user, post ? h.rightWrite : h.rightUpdate);
-                qint64 key = 0;
-                d.transaction([&] {
+                HttpResponse answer;
+                once(d, user, answer, [&] {
                     if (post) {
-                        key = h.write(d, r, in);
+                        const qint64 key = h.write(d, r, in);
                         hist.chave = QString::number(key);
+                        answer = text(200, QString::number(key));
                     } else {
                         h.update(d, r, in);
                         hist.chave = QString::number(in.recordCount()) + " registro(s)";
+                        answer = text(200, "OK");
                     }
                     recordHistory(d, hist);
                 });
-                return post ? text(200, QString::number(key)) : text(200, "OK");
+                return answer;
             } catch (...) {
                 hist.status = statusOf(std::current_exception());
                 historyBestEffort(d, hist);
@@ -370,13 +410,16 @@ private:
             HistoryEntry hist{user, r.rotina, "DELETE", flagText, r.filtro.trimmed(), 200};
             Db& d = db();
             try {
+                if (const auto first = repeatedAnswer(d, user)) return *first;
                 const qint64 key = parseKey(r.filtro);
                 requireRight(d, user, h.rightRemove);
-                d.transaction([&] {
+                HttpResponse answer;
+                once(d, user, answer, [&] {
                     h.remove(d, r, key);
                     recordHistory(d, hist);
+                    answer = text(200, "OK");
                 });
-                return text(200, "OK");
+                return answer;
             } catch (...) {
                 hist.status = statusOf(std::current_exception());
                 historyBestEffort(d, hist);
@@ -384,6 +427,41 @@ private:
             }
         }
         return methodNotAllowed();
+    }
+
+    // The first answer of a write whose request identifier was seen before.
+    std::optional<HttpResponse> repeatedAnswer(Db& d, int user)
+    {
+        const QByteArray& id = req_.requestId;
+        if (id.isEmpty()) return std::nullopt;
+        if (!validRequestId(id))
+            throw RequestError("Identificador de requisição inválido (X-Request-Id: até 64 letras, dígitos ou "
+                               "-_.:{}).");
+        const auto a = findAnswer(d, user, id);
+        if (!a) return std::nullopt;
+        return text(a->status, QString::fromUtf8(a->body));
+    }
+
+    // Runs a write in one transaction with its request identifier (if any) claimed first and its
+    // answer kept with it. A repeat that raced this one waits for it, fails to claim the
+    // identifier, and is then given the stored answer.
+    void once(Db& d, int user, HttpResponse& answer, const std::function<void()>& write)
+    {
+        const QByteArray& id = req_.requestId;
+        try {
+            d.transaction([&] {
+                if (!id.isEmpty()) claimRequestId(d, user, id);
+                write();
+                if (!id.isEmpty()) storeAnswer(d, user, id, StoredAnswer{answer.status, answer.body});
+            });
+        } catch (const DbError&) {
+            if (const auto a = id.isEmpty() ? std::nullopt : findAnswer(d, user, id)) {
+                answer = text(a->status, QString::fromUtf8(a->body));
+                return;
+            }
+            throw;
+        }
+        if (!id.isEmpty()) purgeRequestIds(d, ctx_.settings.requestIdHours);
     }
 
     static HttpResponse notAvailable(int flag)

@@ -13,8 +13,15 @@ struct HttpRequest
     QByteArray target;         // path and query string as received
     QByteArray authorization;  // header value
     QByteArray acceptEncoding; // header value
+    QByteArray requestId;      // X-Request-Id: the same value for a repeated write
+    QString remoteAddress;     // client's IP address
     QByteArray body;
 };
+
+// Which threads serve a request: sign-ins and password changes (Argon2id) and writes each have
+// their own, so neither delays the reads.
+enum class RequestKind { Read, Write, Password };
+RequestKind requestKind(const QByteArray& method, const QByteArray& target);
 
 struct HttpResponse
 {

@@ -19,6 +19,8 @@ public:
     // Serves until SIGINT or SIGTERM (or stop()), then closes the listener and joins the threads.
     void waitUntilStopped();
     void stop();
+    // Open connections allowed at once (MaxConexoes, or what the open-file limit leaves).
+    std::size_t maxConnections() const;
 
 private:
     struct Impl;

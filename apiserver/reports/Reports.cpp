@@ -1,5 +1,6 @@
 #include "core/DataSets.h"
 #include "datasets/Families.h"
+#include "reports/ReportFamilies.h"
 
 namespace orv::server {
 
@@ -8,6 +9,8 @@ namespace orv::server {
 void registerReports(ReportRegistry& registry)
 {
     registerDashboardReports(registry);
+    registerListingReports(registry);
+    registerChequeReports(registry);
 }
 
 } // namespace orv::server

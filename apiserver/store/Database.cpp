@@ -115,7 +115,7 @@ Db& Database::threadDb()
             } else {
                 pragma(db, "PRAGMA journal_mode=WAL");
                 pragma(db, "PRAGMA foreign_keys=ON");
-                pragma(db, "PRAGMA synchronous=NORMAL");
+                pragma(db, "PRAGMA synchronous=" + config_.sqliteSynchronous);
                 // Reads straight from the operating system's file cache, shared by every
                 // connection, instead of copying pages into each connection's small cache.
                 pragma(db, "PRAGMA mmap_size=1073741824");

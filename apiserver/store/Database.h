@@ -16,6 +16,8 @@ struct DatabaseConfig
     // PostgreSQL
     QString host, user, password, name, options;
     int port = 5432;
+    // SQLite: FULL makes an acknowledged write survive a power cut too (NORMAL only a process kill).
+    QString sqliteSynchronous = "FULL";
 
     // An SQLite path, or postgresql://user:password@host:port/database[?key=value&...].
     // Error for a malformed URL.

@@ -1,15 +1,16 @@
 #include "app/Main.h"
 
-#include "core/Acoes.h"
 #include "app/Estilos.h"
-#include "core/FormRegistry.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 #include "widgets/DBLookupCombo.h"
 
 #include <QAbstractItemView>
@@ -118,7 +119,12 @@ void TFormMain::iniciaModuloServidor()
         QTcpSocket s;
         s.connectToHost(QStringLiteral("localhost"), quint16(porta));
         if (s.waitForConnected(300)) return;
-        if (ExecutaModulo(DM->vModuloServer) < 0) return;
+        // An installed program keeps each person's Config2.ini in a folder of their own: the
+        // server started for them reads that file (its database is named there).
+        QStringList argumentos;
+        if (QFileInfo(DM->arquivoConfig()).absolutePath() != QFileInfo(DM->vModuloServer).absolutePath())
+            argumentos << QStringLiteral("--config") << DM->arquivoConfig();
+        if (ExecutaModulo(DM->vModuloServer, argumentos) < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
@@ -159,7 +165,7 @@ void TFormMain::FormCreate()
 
     if (DM) {
         DM->vAtualiza = true;
-        DM->vVersao = QStringLiteral("2.0.4");
+        DM->vVersao = QStringLiteral(ORVALIS_VERSION); // one version for the programs and the package
         DM->vDataVersao = QStringLiteral("Fev/2024");
         DM->vCabecalho = QStringLiteral("Orvalis ") + DM->vVersao;
         setWindowTitle(DM->vCabecalho);
@@ -182,10 +188,12 @@ void TFormMain::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (formShowFeito_ || !opcoes().executaFormShow) return;
     formShowFeito_ = true;
-    // After the window is on screen, so the sign-in opens over it.
+    // After the window is on screen, so the sign-in opens over it. The loading starts after the
+    // first sign-in whether or not the window system ever activates the window (a bare X server
+    // without a window manager never does); a later activation finds it started.
     QTimer::singleShot(0, this, [this] {
         FormShow();
-        if (isActiveWindow() || QGuiApplication::platformName() == QLatin1String("offscreen")) FormActivate();
+        FormActivate();
     });
 }
 
@@ -299,9 +307,12 @@ QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& capt
 void TFormMain::ConfiguracaoClick()
 {
     if (!AcaoHabilitada(QStringLiteral("FER_Configura"))) return;
-    if (TFormT01_USUARI_Login2::Confirma(this)) {
+    QString token;
+    if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
         if (FabricaFormulario f = fabricaFormulario(QStringLiteral("TFormT03_CONFIG_Altera"))) {
             QWidget* w = f(this);
+            // The administrator's rights go with this form only, and with it when it is released.
+            AnexaTokenFormulario(w, token);
             if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
             delete w;
         }
@@ -314,9 +325,11 @@ void TFormMain::ConfiguracaoClick()
 
 void TFormMain::UsuariosClick()
 {
-    if (TFormT01_USUARI_Login2::Confirma(this))
-        MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários"));
-    else
+    QString token;
+    if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
+        if (QWidget* form = MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários")))
+            AnexaTokenFormulario(form, token);
+    } else
         DM->MyMessage(
             QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
             QStringLiteral("OK"), this, TipoMensagem::Informacao);
@@ -331,7 +344,7 @@ void TFormMain::closeEvent(QCloseEvent* e)
 
 void TFormMain::keyPressEvent(QKeyEvent* e)
 {
-    QWidget* foco = QApplication::focusWidget();
+    QWidget* foco = focusWidget(); // also when the window was never activated (no window manager)
     if (!foco || !isAncestorOf(foco) || qobject_cast<QAbstractItemView*>(foco)) {
         QMainWindow::keyPressEvent(e);
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // TFormMain: the program's window. Its creation starts the local server, guards against a second
 // instance and sets the formats; showing it runs the sign-in, loads the settings and the access
-// rows; its first activation starts the background loading, and the completion timer opens the
-// branch choice.
+// rows; then (once, after the first successful sign-in, with or without a window activation) the
+// background loading starts, and the completion timer opens the branch choice.
 #include <QMainWindow>
 
 class QLabel;

@@ -3,6 +3,8 @@
 #include "app/Client.Config.h"
 #include "app/Icones.h"
 #include "app/Maiusculas.h"
+#include "app/SIS_FERRAM.Atuali.h"
+#include "server/Atualizacao.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
@@ -197,6 +199,37 @@ void TFormT01_USUARI_Login1::showEvent(QShowEvent* e)
     }
     // The first activation may come before or after this; MostraDica runs once at a time.
     QTimer::singleShot(0, this, &TFormT01_USUARI_Login1::MostraDica);
+    QTimer::singleShot(0, this, &TFormT01_USUARI_Login1::VerificaAtualizacao);
+}
+
+void TFormT01_USUARI_Login1::VerificaAtualizacao()
+{
+    if (!DM || !DM->vAtualiza || atualizador_) return;
+    const QString endereco = EnderecoAtualizacao();
+    if (endereco.isEmpty()) return;
+    auto* a = new TAtualizador(this);
+    atualizador_ = a;
+    // Offline, unreachable or malformed: nothing is said; the update form tells the details.
+    connect(a, &TAtualizador::verificado, this, [this](const Verificacao& v) {
+        if (v.estado != EstadoVerificacao::Disponivel) return;
+        atualizacaoDisponivel_ = true;
+        perguntaAtualizacao();
+    });
+    a->verifica(endereco, DM->vVersao, kTempoLimiteAtualizacaoMs);
+}
+
+void TFormT01_USUARI_Login1::perguntaAtualizacao()
+{
+    // Not over the tip, and not once the sign-in is done.
+    if (!atualizacaoDisponivel_ || mostrandoDica_ || !isVisible() || !DM || DM->vLogin) return;
+    atualizacaoDisponivel_ = false;
+    if (DM->MyMessage(TextoAtualizacao::pergunta(), QStringLiteral("YesNo"), this,
+                      TipoMensagem::Confirmacao) == mrYes) {
+        TFormSIS_FERRAM_Atuali atualizacao(this);
+        atualizacao.exec();
+    }
+    ignorarAtivacao_ = true;
+    frNome->setFocus();
 }
 
 bool TFormT01_USUARI_Login1::event(QEvent* e)
@@ -220,6 +253,7 @@ void TFormT01_USUARI_Login1::MostraDica()
     mostrandoDica_ = false;
     // The dialog becomes active again when the tip closes; that is not a new activation.
     ignorarAtivacao_ = true;
+    perguntaAtualizacao();
 }
 
 void TFormT01_USUARI_Login1::BotaoConfigClick()

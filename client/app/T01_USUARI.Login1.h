@@ -45,12 +45,21 @@ public slots:
     void BotaoConfigClick();
     // Shows the tip when DM->vDicaSenha is on (the dialog's activation).
     void MostraDica();
+    // Reads the update document in the background (short time limit; the sign-in never waits
+    // for it) and, when a newer version exists, offers the update form.
+    void VerificaAtualizacao();
 
 protected:
     void showEvent(QShowEvent* e) override;
     bool event(QEvent* e) override;
 
+    // Time limit of the sign-in's update check.
+    static constexpr int kTempoLimiteAtualizacaoMs = 3000;
+
 private:
+    void perguntaAtualizacao();
+    bool atualizacaoDisponivel_ = false;
+    QObject* atualizador_ = nullptr;
     bool mostrandoDica_ = false;
     bool ignorarAtivacao_ = false;
 };

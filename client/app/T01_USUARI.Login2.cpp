@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -59,10 +58,11 @@ TFormT01_USUARI_Login2::TFormT01_USUARI_Login2(QWidget* parent) : QDialog(parent
     frUsuario->setFocus();
 }
 
-bool TFormT01_USUARI_Login2::Confirma(QWidget* parent)
+bool TFormT01_USUARI_Login2::Confirma(QWidget* parent, QString* tokenAdministrador)
 {
     TFormT01_USUARI_Login2 f(parent);
     f.exec();
+    if (tokenAdministrador) *tokenAdministrador = f.vPodeProsseguir ? f.vTokenAdministrador : QString();
     return f.vPodeProsseguir;
 }
 
@@ -79,18 +79,13 @@ void TFormT01_USUARI_Login2::BotaoOKClick()
             frSenha->setFocus();
             throw Error(QStringLiteral("É necessário informar a senha de acesso."));
         }
-        QString tokenAnterior;
-        {
-            QMutexLocker lock(&TDM::mutexConexao());
-            tokenAnterior = DM->vJWT;
-        }
-        const QString numero = ValidaLogin(frUsuario->text(), frSenha->text());
-        if (numero.trimmed().toInt() != 1) {
-            // Another user's valid credentials do not become this session's identity.
-            QMutexLocker lock(&TDM::mutexConexao());
-            DM->vJWT = tokenAnterior;
+        // The session keeps its own token; the administrator's goes only to the form the caller
+        // opens (AnexaTokenFormulario).
+        QString token;
+        const QString numero = AutenticaUsuario(frUsuario->text(), frSenha->text(), &token);
+        if (numero.trimmed().toInt() != 1)
             throw Error(QStringLiteral("Essas informações não são as do administrador do sistema."));
-        }
+        vTokenAdministrador = token;
         vPodeProsseguir = true;
         accept();
     } catch (const std::exception& e) {

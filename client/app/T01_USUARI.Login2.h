@@ -20,9 +20,12 @@ public:
     QPushButton* BotaoFechar;
     int vTentativa = 0;
     bool vPodeProsseguir = false;
+    QString vTokenAdministrador; // the administrator's token after a confirmed check
 
-    // Creates the dialog, shows it and answers whether the administrator confirmed.
-    static bool Confirma(QWidget* parent);
+    // Creates the dialog, shows it and answers whether the administrator confirmed. The session
+    // keeps its token; the administrator's goes to 'tokenAdministrador', for the caller to attach
+    // to the form it opens (server/TokenFormulario.h).
+    static bool Confirma(QWidget* parent, QString* tokenAdministrador = nullptr);
 
 public slots:
     void BotaoOKClick();

@@ -10,11 +10,13 @@
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -80,9 +82,28 @@ DBDateEdit* CriaData(QWidget* pai, const QString& nome, DataSource* ds, const QS
     return e;
 }
 
+// An amount box selects its text when entered, so typing replaces the "0,00" it shows.
+class SelecionaAoEntrar : public QObject
+{
+public:
+    explicit SelecionaAoEntrar(QLineEdit* e) : QObject(e), e_(e) { e->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(ev)->reason() != Qt::MouseFocusReason &&
+            static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, e_, [e = e_] { e->selectAll(); });
+        return false;
+    }
+
+private:
+    QLineEdit* e_;
+};
+
 DBCalcEdit* CriaValor(QWidget* pai, const QString& nome, DataSource* ds, const QString& campo)
 {
     auto* e = new DBCalcEdit(pai);
+    new SelecionaAoEntrar(e);
     e->setObjectName(nome);
     e->setFixedWidth(120);
     if (ds) e->bind(ds, campo);
@@ -110,6 +131,25 @@ DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
 }
 
 } // namespace
+
+bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo)
+{
+    QWidget* atual = QApplication::focusWidget();
+    if (!atual) return false;
+    const int n = int(ordem.size());
+    int i = -1;
+    for (int k = 0; k < n && i < 0; ++k)
+        if (ordem[k] && (ordem[k] == atual || ordem[k]->isAncestorOf(atual))) i = k;
+    if (i < 0) return false;
+    for (int passo = 1; passo < n; ++passo) {
+        QWidget* w = ordem[((i + (proximo ? passo : -passo)) % n + n) % n];
+        if (w && w->isEnabled() && w->isVisibleTo(raiz) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
 
 void AoSair(QWidget* w, std::function<void()> f)
 {
@@ -230,7 +270,18 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
     g->addWidget(Linha(p, {Celula(p, QStringLiteral("Valor"), c.frValor)}), 0, 0);
     g->addWidget(Linha(p, datas), 1, 0);
     g->addWidget(Linha(p, documento), 2, 0);
-    if (c.frQuitacao) g->addWidget(Linha(p, {Celula(p, QStringLiteral("Quitação"), c.frQuitacao)}), 3, 0);
+    QList<QWidget*> quitacao;
+    if (c.frQuitacao) quitacao << Celula(p, QStringLiteral("Quitação"), c.frQuitacao);
+    if (op.quitacao && !d.campoCheque.isEmpty()) {
+        // The cheque goes beside the settlement date, so the amounts' row leaves room for the bank.
+        c.frCheque = new DBSpinEdit(p);
+        c.frCheque->setObjectName(QStringLiteral("frCheque"));
+        c.frCheque->setRange(0, 9999999);
+        c.frCheque->setFixedWidth(100);
+        c.frCheque->bind(ds, d.campoCheque);
+        quitacao << Celula(p, QStringLiteral("Cheque"), c.frCheque);
+    }
+    if (!quitacao.isEmpty()) g->addWidget(Linha(p, quitacao), 3, 0);
     g->addWidget(celulaFilial, 0, 1);
     g->addWidget(c.FrameParceiro, 1, 1);
     g->addWidget(c.FrameLookupPlaCon, 2, 1);
@@ -289,14 +340,7 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
                                    Celula(p, d.rotuloQuitado, c.frQuitado)};
         ordem.removeAll(c.frQuitacao);
         ordem << c.frQuitacao << c.frJuros << c.frQuitado << c.FrameLookupBancos->frLookupBanco;
-        if (!d.campoCheque.isEmpty()) {
-            c.frCheque = new DBSpinEdit(p);
-            c.frCheque->setObjectName(QStringLiteral("frCheque"));
-            c.frCheque->setRange(0, 9999999);
-            c.frCheque->bind(ds, d.campoCheque);
-            valores << Celula(p, QStringLiteral("Cheque"), c.frCheque);
-            ordem << c.frCheque;
-        }
+        if (c.frCheque) ordem << c.frCheque;
         g->addWidget(Linha(p, valores), 6, 0);
         g->addWidget(c.FrameLookupBancos, 6, 1);
         AoSair(c.frValor, [c] { c.recalculaTotal(); });
@@ -304,8 +348,8 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
     }
     g->setRowStretch(7, 1);
     ordem << ed.BotaoOK;
-    for (int i = 1; i < ordem.size(); ++i)
-        if (ordem[i - 1] && ordem[i]) QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+    c.ordemFoco = ordem;
+    ed.BotaoOK->setAutoDefault(true); // Enter on OK presses it
 
     // Focus by validation step.
     ed.focoEtapa(1, c.FrameLookupFilial ? c.frLookupFilial : nullptr);
@@ -324,22 +368,6 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
 
 // ---- receipt ----------------------------------------------------------------------------------
 
-namespace {
-void Preenche(QWidget* form, const QString& nome, const QVariant& valor)
-{
-    QWidget* w = form->findChild<QWidget*>(nome);
-    if (!w) return;
-    if (auto* calc = qobject_cast<DBCalcEdit*>(w))
-        calc->setValue(valor.value<Money>());
-    else if (auto* data = qobject_cast<DBDateEdit*>(w))
-        data->setDate(valor.toDate());
-    else if (auto* le = qobject_cast<QLineEdit*>(w)) {
-        le->setText(valor.toString());
-        emit le->textEdited(le->text()); // data-aware edits write what they show
-    }
-}
-} // namespace
-
 void ImprimeRecibo(QWidget* dono, const QString& classeRecibo, const QString& pergunta, const DadosRecibo& r)
 {
     if (DM->MyMessage(pergunta, QStringLiteral("YesNo"), dono, TipoMensagem::Confirmacao) != mrYes) return;
@@ -350,13 +378,13 @@ void ImprimeRecibo(QWidget* dono, const QString& classeRecibo, const QString& pe
         return;
     }
     QWidget* form = fabrica(dono ? dono->window() : nullptr);
-    Preenche(form, QStringLiteral("frData"), r.data);
-    Preenche(form, QStringLiteral("frReferente"), r.referente);
-    Preenche(form, QStringLiteral("frReferente1"), r.referente1);
-    Preenche(form, QStringLiteral("frValor"), QVariant::fromValue(r.valor));
-    Preenche(form, QStringLiteral("frNome"), r.nome);
-    if (!r.documento.trimmed().isEmpty())
-        Preenche(form, QStringLiteral("frObs1"), QStringLiteral("Documento ") + r.documento);
+    // The receipt form takes the entry through its properties (it fills the issuer itself).
+    form->setProperty("nome", r.nome);
+    form->setProperty("valor", QVariant::fromValue(r.valor));
+    form->setProperty("referente", r.referente);
+    form->setProperty("referente1", r.referente1);
+    form->setProperty("data", r.data);
+    form->setProperty("documento", r.documento.trimmed());
     if (auto* dlg = qobject_cast<QDialog*>(form))
         dlg->exec();
     else
@@ -380,6 +408,11 @@ TModeloConta_Inclui::TModeloConta_Inclui(const DefinicaoConta& d, QWidget* paren
         if (!novoRegistro_) frLookupFilialChange();
     });
     AoSair(campos.FrameLookupPlaCon->frLookupPlano, [this] { Frame_LookupPlaConfrLookupPlanoExit(); });
+}
+
+bool TModeloConta_Inclui::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Inclui::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Inclui::frLookupFilialChange()
@@ -457,6 +490,11 @@ TModeloConta_Altera::TModeloConta_Altera(const DefinicaoConta& d, QWidget* paren
     AoSair(campos.FrameLookupPlaCon->frLookupPlano, [this] { Frame_LookupPlaConfrLookupPlanoExit(); });
 }
 
+bool TModeloConta_Altera::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Altera::focusNextPrevChild(proximo);
+}
+
 void TModeloConta_Altera::FormShow()
 {
     MemTable* t = DSaltera->dataSet();
@@ -510,6 +548,11 @@ TModeloConta_Quita1::TModeloConta_Quita1(const DefinicaoConta& d, QWidget* paren
     campos = MontaConta(*this, d, op);
     campos.frValor->setEnabled(false);
     frNumero->bind(DSaltera, d.campoChave);
+}
+
+bool TModeloConta_Quita1::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Altera::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Quita1::FormShow()
@@ -607,7 +650,7 @@ TModeloConta_Quita2::TModeloConta_Quita2(const DefinicaoConta& d, QWidget* paren
     MemQuitacao->setObjectName(QStringLiteral("MemQuitacao"));
     BotaoOK->setObjectName(QStringLiteral("BotaoOK"));
     BotaoOK->setToolTip(QStringLiteral("Efetiva a quitação dos lançamentos."));
-    BotaoOK->setAutoDefault(false);
+    BotaoOK->setAutoDefault(true);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
     BotaoFechar->setAutoDefault(false);
 
@@ -636,7 +679,7 @@ TModeloConta_Quita2::TModeloConta_Quita2(const DefinicaoConta& d, QWidget* paren
     lay->addWidget(selecionados);
     lay->addWidget(dados);
     lay->addLayout(botoes);
-    resize(560, 230);
+    resize(560, sizeHint().height());
 
     connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { BotaoFecharClick(); });
@@ -656,6 +699,14 @@ void TModeloConta_Quita2::showEvent(QShowEvent* e)
         FormShow();
     }
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+}
+
+bool TModeloConta_Quita2::focusNextPrevChild(bool proximo)
+{
+    QList<QWidget*> ordem = {frQuitacao, FrameLookupBancos->frLookupBanco};
+    if (frCheque) ordem << frCheque;
+    ordem << BotaoOK << BotaoFechar;
+    return MoveFoco(this, ordem, proximo) || QDialog::focusNextPrevChild(proximo);
 }
 
 void TModeloConta_Quita2::FormShow()

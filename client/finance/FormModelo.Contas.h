@@ -65,6 +65,10 @@ struct CamposConta
     DBCalcEdit* frQuitado = nullptr; // frRecebido / frPago
     TFrame_LookupBancos* FrameLookupBancos = nullptr;
     DBSpinEdit* frCheque = nullptr; // payables
+    // The order in which Enter and Tab walk the controls (left group, right group, history, the
+    // instalment or settlement group, OK). Kept here rather than in Qt's focus chain, which does not
+    // move a lookup combo together with its edit box.
+    QList<QWidget*> ordemFoco;
 
     // AtivaFiltro of the partner, chart and cost-centre frames with a branch and an operation
     // ("Inclui", "Altera"); the chart frame takes the register's account type.
@@ -78,6 +82,10 @@ struct CamposConta
 };
 
 CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesConta& op);
+
+// Moves the focus to the next (previous) control of 'ordem' that can take it, from the one that
+// holds it now; false when the focus is on none of them.
+bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo);
 
 // Runs 'f' whenever 'w' loses the focus to another control (not to its own pop-up list).
 void AoSair(QWidget* w, std::function<void()> f);
@@ -113,6 +121,7 @@ public:
     void Frame_LookupPlaConfrLookupPlanoExit();
 
 protected:
+    bool focusNextPrevChild(bool proximo) override;
     void PreparaGravacao() override;
     void RegistroGravado() override;
     const DefinicaoConta& conta_;
@@ -135,6 +144,7 @@ public:
     void Frame_LookupPlaConfrLookupPlanoExit();
 
 protected:
+    bool focusNextPrevChild(bool proximo) override;
     void PreparaGravacao() override;
     const DefinicaoConta& conta_;
 };
@@ -153,6 +163,7 @@ public:
     const DefinicaoConta& conta() const { return conta_; }
 
 protected:
+    bool focusNextPrevChild(bool proximo) override;
     const DefinicaoConta& conta_;
 };
 
@@ -183,6 +194,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool focusNextPrevChild(bool proximo) override;
 
 private:
     const DefinicaoConta& conta_;

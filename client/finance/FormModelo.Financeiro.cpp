@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace orv {
 
@@ -32,6 +33,10 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     h->addWidget(frData1);
     h->addWidget(new QLabel(QStringLiteral("a"), GroupBox2));
     h->addWidget(frData2);
+    // The filter bar keeps its height when neither the grid nor the empty-result label is shown.
+    GroupBox2->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (auto* cons = qobject_cast<QVBoxLayout*>(PanelConsulta->layout())) cons->addStretch(0);
     // The period sits between the filter and the search button.
     if (auto* bar = qobject_cast<QHBoxLayout*>(Panel2->layout())) bar->insertWidget(2, GroupBox2);
     setTabOrder(frData1, frData2);
@@ -46,6 +51,7 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     connect(CheckQuitacao, &QCheckBox::clicked, this, [this] { CheckQuitacaoClick(); });
     connect(DBGrid1, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { DBGrid1CellClick(i); });
+    DBGrid1->installEventFilter(this);
     // A new result or a sort rebuilds the grid's columns: the selection column keeps its state.
     connect(DBGrid1->model(), &QAbstractItemModel::modelReset, this, [this] {
         if (!periodo_.selecao) return;
@@ -171,15 +177,15 @@ void TModeloFinanceiro::DBGrid1CellClick(const QModelIndex& indice)
     }
 }
 
-void TModeloFinanceiro::keyPressEvent(QKeyEvent* e)
+bool TModeloFinanceiro::eventFilter(QObject* o, QEvent* e)
 {
     // Space on the grid marks the current row, as a click on its box does.
-    if (e->key() == Qt::Key_Space && DBGrid1->hasFocus() && selecaoVisivel() && MemTable1->active() &&
-        !MemTable1->isEmpty()) {
+    if (o == DBGrid1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space &&
+        selecaoVisivel() && MemTable1->active() && !MemTable1->isEmpty()) {
         DBGrid1CellClick(DBGrid1->model()->index(MemTable1->recNo(), 0));
-        return;
+        return true;
     }
-    TModeloCadastro::keyPressEvent(e);
+    return TModeloCadastro::eventFilter(o, e);
 }
 
 void TModeloFinanceiro::TotalizaSelecao()
@@ -355,7 +361,7 @@ void TModeloContas_Exclui::quitacaoSimples()
 
 void TModeloContas_Exclui::BotaoFecharSplitClick()
 {
-    if (MemTable1->active() && PanelSplitCaption->text() == QLatin1String("Quitação")) {
+    if (MemTable1->active() && PanelSplitCaption->text() == QStringLiteral("Quitação")) {
         modeloBotaoFecharSplitClick();
         BotaoFiltrarClick();
         return;

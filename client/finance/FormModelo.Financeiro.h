@@ -59,7 +59,7 @@ public:
 protected:
     void configuraPeriodo(const DefinicaoPeriodo& p);
     void Pesquisa() override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     DefinicaoPeriodo periodo_;
 
 private:

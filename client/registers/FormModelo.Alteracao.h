@@ -22,6 +22,8 @@ public:
 
     DataSource* fonte() const override { return DSaltera; }
     void BotaoOKClick() override;
+    // After a stored edit: the row's version field ("..._Versao") goes up by one, as on the server.
+    static void ContaVersao(MemTable& t);
 
 protected:
     // The template's OK: the browse form's return (its BotaoFecharSplit handler).

@@ -6,6 +6,7 @@
 #include "registers/FormModelo.Inclusoes.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -113,11 +114,15 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     DBGrid1->hide();
     LblPesq->hide();
     LblPesq->setAlignment(Qt::AlignCenter);
+    // The filter bar keeps its height and its place at the top whether the grid shows or not; the
+    // spacer takes the page while neither the grid nor LblPesq is shown.
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* cons = new QVBoxLayout(PanelConsulta);
     cons->setContentsMargins(0, 0, 0, 0);
     cons->addWidget(Panel2, 0, Qt::AlignTop);
     cons->addWidget(DBGrid1, 1);
     cons->addWidget(LblPesq, 1);
+    cons->addStretch(0);
 
     BotaoInclui->setToolTip(QStringLiteral("Nova inclusão."));
     BotaoAltera->setToolTip(QStringLiteral("Altera o registro selecionado."));
@@ -315,6 +320,7 @@ void TModeloCadastro::modeloBotaoFiltrarClick()
 
 void TModeloCadastro::Pesquisa()
 {
+    EscopoToken escopo(this);
     ConsultaDados(*MemTable1, def_.flag, frFiltro->text(), true, def_.rotina);
 }
 
@@ -441,7 +447,10 @@ void TModeloCadastro::BotaoExcluiClick()
         if (DM->MyMessage(QStringLiteral("Confirma a exclusão ?"), QStringLiteral("YesNo"), this,
                           TipoMensagem::Confirmacao) != mrYes)
             return;
-        ExcluiDados(chaveAtual(), def_.flag, def_.rotina);
+        {
+            EscopoToken escopo(this);
+            ExcluiDados(chaveAtual(), def_.flag, def_.rotina);
+        }
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();
     } catch (const std::exception& e) {

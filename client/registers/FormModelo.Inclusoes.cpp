@@ -2,6 +2,7 @@
 
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 
 namespace orv {
 
@@ -34,7 +35,11 @@ void TModelo_Inclui::BotaoOKClick()
         DSinclui->updateRecord();
         if (MemTable1->state() != TableState::Browse) MemTable1->post();
         executaValidacao(*MemTable1);
-        const int numero = GravaDados(*MemTable1, def_.flag, objectName(), true);
+        int numero = 0;
+        {
+            EscopoToken escopo(this); // the token lent to the register, if any
+            numero = GravaDados(*MemTable1, def_.flag, objectName(), true);
+        }
         if (numero > 0) {
             MemTable1->edit();
             MemTable1->fieldByName(def_.campoChave)->setAsInteger(numero);

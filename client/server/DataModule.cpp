@@ -140,6 +140,8 @@ void TDM::ConfiguraAcessoServidor()
     vDicaSenha = true;
     vLimite1ano = true;
     vHost = QStringLiteral("localhost");
+    vHttps = false;
+    vArquivoCA.clear();
     vModuloServer = vPasta + nomeModuloServidor();
 
     const QString arquivo = arquivoConfig();
@@ -163,6 +165,9 @@ void TDM::ConfiguraAcessoServidor()
     const int skin = ini.value(kSecao + QStringLiteral("Skin"), 1).toString().toInt(&ok);
     vSkin = ok ? skin : 1;
     vLimite1ano = leBooleano(ini, QStringLiteral("Limite1ano"), true);
+    vHttps = leBooleano(ini, QStringLiteral("https"), false);
+    vArquivoCA = ini.value(kSecao + QStringLiteral("CertificadoCA"), QString()).toString().trimmed();
+    if (!vArquivoCA.isEmpty()) vArquivoCA = QDir(vPasta).absoluteFilePath(vArquivoCA);
 }
 
 void TDM::gravaConfig(const QString& chave, const QVariant& valor) const

@@ -53,15 +53,17 @@ public:
     // ---- connection and configuration (Config2.ini) -------------------------------------------
     QString vHost = QStringLiteral("localhost");
     QString vPorta = QStringLiteral("7051");
+    bool vHttps = false;  // https (Config2.ini "https" = 1): the server's certificate is verified
+    QString vArquivoCA;   // CertificadoCA: the company's own certificate authority (PEM); empty = the system's
     QString vModuloServer;
     QString vPasta; // folder of Config2.ini / the executable, with trailing separator
     bool vDicaSenha = true;
     int vSkin = 1;
     bool vLimite1ano = true;
 
-    QString vVersao = QStringLiteral("2.0.4");
+    QString vVersao = QStringLiteral(ORVALIS_VERSION);
     QString vDataVersao = QStringLiteral("Fev/2024");
-    QString vCabecalho = QStringLiteral("Orvalis 2.0.4");
+    QString vCabecalho = QStringLiteral("Orvalis " ORVALIS_VERSION);
     bool vAtualiza = true;
 
     // ---- session -------------------------------------------------------------------------------

@@ -49,6 +49,17 @@ bool AguardaPorta(const QString& host, int porta, int msMax)
     return false;
 }
 
+QString ArquivoInstanciaUnica(const QString& nome)
+{
+    QString arquivo = nome;
+    arquivo.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // Per person, like a session's named mutex: on a machine shared by several people (or with
+    // the program installed for all) one person's running client must not lock out another.
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (pasta.isEmpty() || !QFileInfo(pasta).isWritable()) pasta = QDir::tempPath();
+    return QDir(pasta).filePath(arquivo + QStringLiteral(".lock"));
+}
+
 bool InstanciaUnica(const QString& nome)
 {
     // One guard per name for the life of the process; asking again for the same name in this
@@ -58,9 +69,7 @@ bool InstanciaUnica(const QString& nome)
     static bool resultado = false;
     if (trava && nomeAtual == nome) return resultado;
     nomeAtual = nome;
-    QString arquivo = nome;
-    arquivo.replace(QLatin1Char('/'), QLatin1Char('_'));
-    trava = std::make_unique<QLockFile>(QDir::temp().filePath(arquivo + QStringLiteral(".lock")));
+    trava = std::make_unique<QLockFile>(ArquivoInstanciaUnica(nome));
     trava->setStaleLockTime(0); // only a dead owner frees it
     resultado = trava->tryLock(0);
     return resultado;

@@ -20,6 +20,8 @@ bool AguardaPorta(const QString& host, int porta, int msMax);
 // Single-instance guard under 'nome'. True when this process is the only one; the guard lives
 // until the process ends.
 bool InstanciaUnica(const QString& nome);
+// The lock file of that guard (in the person's runtime folder).
+QString ArquivoInstanciaUnica(const QString& nome);
 
 // The user's desktop folder.
 QString PastaDesktop();

@@ -3,8 +3,10 @@
 #include "dataset/DataSetJson.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
+#include "server/TokenFormulario.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -13,9 +15,11 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -29,13 +33,22 @@ struct Conexao
 {
     QString host, porta, jwt;
     int numUsuario = 0;
+    bool https = false;
+    QString arquivoCA;
+    QString base() const
+    {
+        return (https ? QStringLiteral("https://") : QStringLiteral("http://")) + host + QLatin1Char(':') + porta;
+    }
 };
 
 Conexao conexaoAtual()
 {
     QMutexLocker lock(&TDM::mutexConexao());
     if (!DM) throw Error(QStringLiteral("Módulo de dados não inicializado."));
-    return {DM->vHost, DM->vPorta, DM->vJWT, DM->vNumUsuario};
+    Conexao c{DM->vHost, DM->vPorta, DM->vJWT, DM->vNumUsuario, DM->vHttps, DM->vArquivoCA};
+    // A form opened by the administrator check calls with the administrator's token.
+    TokenDoEscopo(&c.jwt);
+    return c;
 }
 
 size_t escreveResposta(char* ptr, size_t size, size_t nmemb, void* userdata)
@@ -61,6 +74,11 @@ QString corpoTexto(const QByteArray& corpo)
 // dialog is open, returns without data like any call after a re-login.
 void trata401(const QString& tokenUsado)
 {
+    // The administrator's token lent to a form expired: a new sign-in would renew the session's
+    // token, not this one.
+    if (TokenDoEscopo(nullptr))
+        throw Error(QStringLiteral("A autorização do administrador expirou. Feche esta janela e abra-a "
+                                   "novamente."));
     static bool emAndamento = false;
     auto& handler = reLoginHandler();
     if (!handler) return;
@@ -189,8 +207,7 @@ QString CorpoGravaNovaSenha(const QString& numUsuario, const QString& atualCodif
 
 QString EnderecoBase()
 {
-    const Conexao c = conexaoAtual();
-    return QStringLiteral("http://") + c.host + QLatin1Char(':') + c.porta;
+    return conexaoAtual().base();
 }
 
 // ---- transport ----------------------------------------------------------------------------
@@ -210,10 +227,15 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     curl_slist* cab = nullptr;
     cab = curl_slist_append(cab, "Accept: application/json");
     cab = curl_slist_append(cab, "Content-Type: application/json");
-    QByteArray autorizacao;
+    const Conexao conexao = conexaoAtual();
+    QByteArray autorizacao, idRequisicao;
     if (req.autorizacao) {
-        autorizacao = "Authorization: Bearer " + conexaoAtual().jwt.toUtf8();
+        autorizacao = "Authorization: Bearer " + conexao.jwt.toUtf8();
         cab = curl_slist_append(cab, autorizacao.constData());
+    }
+    if (!req.idRequisicao.isEmpty()) {
+        idRequisicao = "X-Request-Id: " + req.idRequisicao;
+        cab = curl_slist_append(cab, idRequisicao.constData());
     }
     // curl would otherwise add "Expect: 100-continue" to large bodies and wait for it.
     cab = curl_slist_append(cab, "Expect:");
@@ -231,6 +253,12 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, escreveResposta);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &resp.corpo);
+    // https: libcurl verifies the certificate and the host name (its defaults, kept explicit); a
+    // company's own authority can be named in Config2.ini.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca = conexao.arquivoCA.toLocal8Bit();
+    if (!ca.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
@@ -272,11 +300,60 @@ RespostaHttp executa(const char* metodo, const QString& caminho, const QString& 
     if (tokenUsado) *tokenUsado = c.jwt;
     RequisicaoHttp req;
     req.metodo = metodo;
-    req.url = QStringLiteral("http://") + c.host + QLatin1Char(':') + c.porta + caminho;
+    req.url = c.base() + caminho;
     req.corpo = corpo.toUtf8();
     req.gzip = gzip;
     req.autorizacao = autorizacao;
     return ExecutaRequisicao(req);
+}
+
+// Writes whose answer never came (the server may have stored them): the identifier each was
+// sent with, by request. Saving the same thing again reuses it, so the server answers the
+// repeat with its first answer instead of storing it twice.
+QMutex mutexPendentes;
+std::map<QByteArray, QByteArray>& gravacoesSemResposta()
+{
+    static std::map<QByteArray, QByteArray> m;
+    return m;
+}
+
+// A write: one identifier per request, kept when the answer is lost and when the call is
+// repeated after a new sign-in. A 401 shows the login; once it succeeded (the token changed) the
+// call is repeated once: the server refused it, so nothing was done.
+RespostaHttp grava(const char* metodo, const QString& caminho, const QString& corpo)
+{
+    RequisicaoHttp req;
+    req.metodo = metodo;
+    req.corpo = corpo.toUtf8();
+    const QByteArray chave = QCryptographicHash::hash(QByteArray(metodo) + ' ' + caminho.toUtf8() + '\n' + req.corpo,
+                                                      QCryptographicHash::Sha256);
+    {
+        QMutexLocker lock(&mutexPendentes);
+        auto& pendentes = gravacoesSemResposta();
+        const auto it = pendentes.find(chave);
+        req.idRequisicao = it != pendentes.end() ? it->second : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    }
+    for (int tentativa = 0;; ++tentativa) {
+        const Conexao c = conexaoAtual();
+        req.url = c.base() + caminho;
+        RespostaHttp r;
+        try {
+            r = ExecutaRequisicao(req);
+        } catch (const Error&) {
+            QMutexLocker lock(&mutexPendentes);
+            auto& pendentes = gravacoesSemResposta();
+            if (pendentes.size() > 100) pendentes.clear();
+            pendentes[chave] = req.idRequisicao;
+            throw;
+        }
+        {
+            QMutexLocker lock(&mutexPendentes);
+            gravacoesSemResposta().erase(chave);
+        }
+        if (r.status != 401 || tentativa > 0) return r;
+        trata401(c.jwt);
+        if (conexaoAtual().jwt == c.jwt) return r; // no new sign-in: return without data
+    }
 }
 
 void consulta(MemTable& tabela, const QString& caminho, const QString& corpo, const QString& sufixoErro)
@@ -327,13 +404,8 @@ void ConsultaRelatorio(MemTable& tabela, const QString& json, const QString& rel
 int GravaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual)
 {
     const QString documento = TabelaParaJSON(tabela, somenteAtual);
-    QString token;
-    const RespostaHttp r = executa("POST", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario),
-                                   documento, false, true, &token);
-    if (r.status == 401) {
-        trata401(token);
-        return 0;
-    }
+    const RespostaHttp r = grava("POST", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento);
+    if (r.status == 401) return 0;
     if (r.status == 200) {
         bool ok = false;
         const int n = corpoTexto(r.corpo).trimmed().toInt(&ok);
@@ -346,13 +418,8 @@ int GravaDados(const MemTable& tabela, int flag, const QString& rotina, bool som
 void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual)
 {
     const QString documento = TabelaParaJSON(tabela, somenteAtual);
-    QString token;
-    const RespostaHttp r = executa("PUT", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento,
-                                   false, true, &token);
-    if (r.status == 401) {
-        trata401(token);
-        return;
-    }
+    const RespostaHttp r = grava("PUT", caminhoGravacao(flag, rotina, conexaoAtual().numUsuario), documento);
+    if (r.status == 401) return;
     if (r.status <= 201) return;
     throw Error(QStringLiteral("Ocorreu um erro na gravação dos dados no servidor\r") + corpoTexto(r.corpo) +
                 QStringLiteral("  -  ") + rotina);
@@ -360,14 +427,9 @@ void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool
 
 void ExcluiDados(qint64 chave, int flag, const QString& rotina)
 {
-    QString token;
-    const RespostaHttp r =
-        executa("DELETE", QStringLiteral("?FLAG=") + QString::number(flag),
-                CorpoExcluiDados(chave, conexaoAtual().numUsuario, rotina), false, true, &token);
-    if (r.status == 401) {
-        trata401(token);
-        return;
-    }
+    const RespostaHttp r = grava("DELETE", QStringLiteral("?FLAG=") + QString::number(flag),
+                                 CorpoExcluiDados(chave, conexaoAtual().numUsuario, rotina));
+    if (r.status == 401) return;
     if (r.status <= 201) return;
     throw Error(QStringLiteral("Ocorreu um erro na exclusão dos dados no servidor\r") + corpoTexto(r.corpo) +
                 QStringLiteral("  -  ") + rotina);
@@ -375,9 +437,20 @@ void ExcluiDados(qint64 chave, int flag, const QString& rotina)
 
 QString ValidaLogin(const QString& usuario, const QString& senha)
 {
+    QString jwt;
+    const QString numero = AutenticaUsuario(usuario, senha, &jwt);
+    QMutexLocker lock(&TDM::mutexConexao());
+    DM->vJWT = jwt;
+    return numero;
+}
+
+QString AutenticaUsuario(const QString& usuario, const QString& senha, QString* jwt)
+{
     const QString corpo = CorpoValidaLogin(usuario, CodificaSenha(QStringLiteral("C"), senha));
     const RespostaHttp r = executa("GET", QStringLiteral("/login"), corpo, false, false, nullptr);
     const QString invalido = QStringLiteral("Usuário ou senha inválida.");
+    // Too many failed attempts, or too many at once: the server's own text says how long to wait.
+    if ((r.status == 429 || r.status == 503) && !r.corpo.trimmed().isEmpty()) throw Error(corpoTexto(r.corpo));
     if (r.status != 200) throw Error(invalido);
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
     const QJsonObject obj = doc.object();
@@ -387,10 +460,7 @@ QString ValidaLogin(const QString& usuario, const QString& senha)
     const QJsonValue num = obj.value(QLatin1String("NUMUSUARIO"));
     const QString numero =
         num.isDouble() ? QString::number(qint64(num.toDouble())) : num.toVariant().toString();
-    {
-        QMutexLocker lock(&TDM::mutexConexao());
-        DM->vJWT = obj.value(QLatin1String("JWT")).toString();
-    }
+    if (jwt) *jwt = obj.value(QLatin1String("JWT")).toString();
     return numero;
 }
 
@@ -404,7 +474,16 @@ void GravaNovaSenha(const QString& numUsuario, const QString& senhaAtual, const 
         trata401(token);
         return;
     }
-    if (r.status <= 201) return;
+    if (r.status <= 201) {
+        // The change ended the sessions opened before it; the answer carries this one's new token.
+        const QJsonObject obj = QJsonDocument::fromJson(r.corpo).object();
+        const QString jwt = obj.value(QLatin1String("JWT")).toString();
+        if (!jwt.isEmpty()) {
+            QMutexLocker lock(&TDM::mutexConexao());
+            if (DM->vJWT == token) DM->vJWT = jwt;
+        }
+        return;
+    }
     throw Error(QStringLiteral("A senha atual não é válida. Informe a senha correta"));
 }
 

@@ -44,6 +44,8 @@ void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool
 void ExcluiDados(qint64 chave, int flag, const QString& rotina);
 // Login: returns the user number as text and stores the token in DM->vJWT.
 QString ValidaLogin(const QString& usuario, const QString& senha);
+// The same sign-in without touching the session: the token goes to 'jwt' (administrator check).
+QString AutenticaUsuario(const QString& usuario, const QString& senha, QString* jwt);
 // Password change of user 'numUsuario' (decimal text).
 void GravaNovaSenha(const QString& numUsuario, const QString& senhaAtual, const QString& senhaNova);
 
@@ -86,10 +88,11 @@ struct RequisicaoHttp
     QByteArray corpo;        // UTF-8 body (always sent, also with GET)
     bool gzip = false;       // Accept-Encoding: gzip (queries)
     bool autorizacao = true; // Authorization: Bearer <vJWT>
+    QByteArray idRequisicao; // X-Request-Id of writes: a repeat carries the same one
 };
 // Blocking; raises orv::Error with the HTTP client's text on a transport failure.
 RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req);
-// "http://" + host + ":" + port.
+// "http://" (or "https://" when Config2.ini asks for it) + host + ":" + port.
 QString EnderecoBase();
 
 // The re-login of a 401: runs on the UI thread (blocking the calling worker meanwhile). The

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 namespace orv {
@@ -23,9 +25,18 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     if (ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter) return false;
     if (ke->modifiers() & ~Qt::KeypadModifier) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w != QApplication::focusWidget() || !form_->isAncestorOf(w)) return false;
-    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-        qobject_cast<QAbstractItemView*>(w))
+    // The window's own focus child, not the application's: without a window manager no window is
+    // ever activated, and the keys still reach the focus child of the window under the pointer.
+    if (!w || w != w->window()->focusWidget() || !form_->isAncestorOf(w)) return false;
+    // Enter on a focused button presses it, whether or not the button is a default button (the
+    // forms turn autoDefault off, so the button would ignore it). Check boxes and radio buttons
+    // are fields: Enter moves on from them.
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->isEnabled() && !ke->isAutoRepeat()) b->click();
+        return true;
+    }
+    if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
         return false;
     for (QWidget* p = w; p && p != form_; p = p->parentWidget())
         if (auto* cb = qobject_cast<QComboBox*>(p); cb && cb->view() && cb->view()->isVisible()) return false;

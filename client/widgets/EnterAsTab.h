@@ -1,6 +1,7 @@
 #pragma once
 // Enter moves the focus to the next control, as Tab does, in every form that installs it.
-// Buttons keep Enter (it presses them), and a combo with its list open takes the choice first.
+// Enter on a focused push or tool button presses it; a combo with its list open takes the choice
+// first; multi-line editors and grids keep Enter.
 #include <QObject>
 
 class QWidget;

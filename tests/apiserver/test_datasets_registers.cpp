@@ -298,6 +298,7 @@ TEST_P(RegistersTest, BranchListHoldsEveryBranchAndOnlyEditsExistingOnes)
     const qint64 b =
         server().scalar("SELECT T00_NumFilial FROM T00_FILIAL WHERE T00_Filial = ?", {t}).toLongLong();
     EXPECT_EQ(writeOk(0, *oneRow({{"T00_NumFilial", FT::Integer, b},
+                                  {"T00_Versao", FT::Integer, 0},
                                   {"T00_Filial", FT::String, t + " LTDA"},
                                   {"T00_Desativado", FT::Boolean, true},
                                   {"T00_CNPJ", FT::String, "11.222.333/0001-81"}})),
@@ -324,7 +325,9 @@ TEST_P(RegistersTest, InsertUpdateAndDeleteKeepTheSearchInStep)
     ASSERT_GT(k, 0);
     // An update names only what it changes: the contact stays.
     EXPECT_EQ(
-        writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, k}, {"T05_Fornecedor", FT::String, t + " BETA"}})),
+        writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, k},
+                            {"T05_Versao", FT::Integer, 0},
+                            {"T05_Fornecedor", FT::String, t + " BETA"}})),
         k);
     EXPECT_EQ(queryOk(5, t + " ALFA")->recordCount(), 0);
     auto foundPtr = queryOk(5, t + " BETA");

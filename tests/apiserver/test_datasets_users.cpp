@@ -23,9 +23,10 @@ QString tag()
 }
 
 std::unique_ptr<MemTable> userRow(qint64 key, const QString& name, const QString& clearPassword,
-                                  bool desativado = false)
+                                  bool desativado = false, int version = 0)
 {
     return oneRow({{"T01_NumUsuario", FT::Integer, key},
+                   {"T01_Versao", FT::Integer, version},
                    {"T01_Usuario", FT::String, name},
                    {"T01_Desativado", FT::Boolean, desativado},
                    {"T01_Senha", FT::String,
@@ -113,7 +114,7 @@ TEST_P(UsersTest, PasswordIsKeptWhenAnEditSendsNoneAndReplacedWhenItSendsOne)
     ASSERT_EQ(api().write(1, *userRow(u, name, QString())).status, 200); // edit without password
     EXPECT_EQ(c->login(name, "PRIMEIRA").status, 200);
 
-    ASSERT_EQ(api().write(1, *userRow(u, name, "SEGUNDA")).status, 200);
+    ASSERT_EQ(api().write(1, *userRow(u, name, "SEGUNDA", false, 1)).status, 200);
     EXPECT_EQ(c->login(name, "PRIMEIRA").status, 401);
     EXPECT_EQ(c->login(name, "SEGUNDA").status, 200);
     EXPECT_TRUE(server()
@@ -214,6 +215,7 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
     const QString t = tag();
     auto client = [&](qint64 key, const QString& name) {
         return oneRow({{"T04_NumCliente", FT::Integer, key},
+                       {"T04_Versao", FT::Integer, 0},
                        {"T04_Cliente", FT::String, name},
                        {"T04_NumFilial", FT::Integer, 1}});
     };

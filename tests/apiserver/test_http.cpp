@@ -259,7 +259,7 @@ TEST_P(HttpTest, AddBranchFromTheCommandLine)
 
 ORV_SERVER_SUITE(HttpTest);
 
-TEST(HttpSettingsTest, OversizedBodyAnswers413AndTheServerGoesOn)
+TEST(HttpSettingsTest, OversizedBodyIsRefusedAndTheServerGoesOn)
 {
     ServerOptions o;
     o.serverSettings << "LimiteCorpoKB=64";
@@ -268,18 +268,11 @@ TEST(HttpSettingsTest, OversizedBodyAnswers413AndTheServerGoesOn)
     ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
     const qint64 before = s.count("T04_CLIENT");
 
-    const QByteArray big = "{\"FILTRO\":\"" + QByteArray(100 * 1024, 'A') + "\"}";
-    HttpResult r = c.request("GET", "?FLAG=4", big);
-    EXPECT_EQ(r.status, 413);
-    EXPECT_EQ(r.text(), "O corpo da requisição excede o limite de 64 KB.");
-    r = c.request("POST", "?FLAG=4&ROTINA=T", big);
-    EXPECT_EQ(r.status, 413);
-
-    // Far beyond the limit the connection is dropped before the body is read.
-    const QByteArray huge(8 * 1024 * 1024, 'B');
-    r = c.request("POST", "?FLAG=4&ROTINA=T", huge);
-    EXPECT_TRUE(r.status == 413 || r.status == 0) << r.status;
-
+    // Over the limit the connection is closed from the declared length, before the body is read.
+    for (const QByteArray& body : {"{\"FILTRO\":\"" + QByteArray(100 * 1024, 'A') + "\"}", QByteArray(8 * 1024 * 1024, 'B')}) {
+        const HttpResult r = c.request("POST", "?FLAG=4&ROTINA=T", body);
+        EXPECT_EQ(r.status, 0) << r.text().toStdString();
+    }
     EXPECT_EQ(s.count("T04_CLIENT"), before);
     EXPECT_EQ(c.query(0, "20", false).status, 200);
 }

@@ -351,6 +351,39 @@ private slots:
         QCOMPARE(obtida, chave);
     }
 
+    // Each write carries its own request identifier; when its answer was lost, the same write
+    // saved again carries the same one (the server answers it with the first answer).
+    void identificadorDaGravacao()
+    {
+        auto grava = [this](int flag) { return [this, flag] { GravaDados(*tabela, flag, QStringLiteral("F"), true); }; };
+        const QByteArray a = executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id");
+        const QByteArray b = executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id");
+        QVERIFY(!a.isEmpty());
+        QVERIFY(a != b);
+        const Resultado perdida = executa(0, "", grava(4));
+        QVERIFY(!perdida.erro.isEmpty());
+        const QByteArray semResposta = perdida.req.cabecalhos.value("x-request-id");
+        QCOMPARE(executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id"), semResposta);
+        // Answered now: the next save is a new write.
+        QVERIFY(executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id") != semResposta);
+        // Queries carry none.
+        QVERIFY(executa(200, "{}", [this] { ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("F")); })
+                    .req.cabecalhos.value("x-request-id")
+                    .isEmpty());
+        tabela->close();
+        tabela->clearFields();
+        delete tabela;
+        tabela = tabelaDeUmaLinha(this);
+    }
+
+    // Too many failed sign-ins: the server's own text, not "wrong password".
+    void loginRecusadoPorTentativas()
+    {
+        const QByteArray texto = "Muitas tentativas de acesso sem sucesso. Aguarde 8 segundo(s) e tente novamente.";
+        const Resultado r = executa(429, texto, [] { ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("X")); });
+        QCOMPARE(r.erro, QString::fromUtf8(texto));
+    }
+
     // 401: the re-login runs and the call returns without data, leaving the table as it was.
     void naoAutorizado()
     {

@@ -10,6 +10,7 @@
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
 #include "registers/Frame.LookupFilial.h"
+#include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBLookupCombo.h"
 
@@ -189,8 +190,13 @@ private slots:
         QVERIFY(clientes);
         QCOMPARE(clientes->isEnabled(), formularioRegistrado(QStringLiteral("TFormT04_CLIENT_Exclui")));
         QVERIFY(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->isEnabled());
-        for (const char* nome : {"BotaoSobre", "BotaoAtualizacao", "BotaoConfiguracao", "BotaoUsuarios"})
-            QCOMPARE(m->findChild<QPushButton*>(QString::fromLatin1(nome))->isEnabled(), false);
+        const std::pair<const char*, const char*> entradas[] = {{"BotaoSobre", "TFormSIS_FERRAM_Sobre1"},
+                                                                {"BotaoAtualizacao", "TFormSIS_FERRAM_Atuali"},
+                                                                {"BotaoConfiguracao", "TFormT03_CONFIG_Altera"},
+                                                                {"BotaoUsuarios", "TFormT01_USUARI_Exclui"}};
+        for (const auto& [nome, classe] : entradas)
+            QCOMPARE(m->findChild<QPushButton*>(QString::fromLatin1(nome))->isEnabled(),
+                     formularioRegistrado(QString::fromLatin1(classe)));
         QCOMPARE(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->toolTip(),
                  QStringLiteral("Selecionar Filial/Empresa"));
 
@@ -269,7 +275,7 @@ private slots:
     {
         Mensagens::limpa();
         const QString nome = QStringLiteral("OrvalisTeste2-%1").arg(QCoreApplication::applicationPid());
-        QLockFile outra(QDir::temp().filePath(nome + QStringLiteral(".lock")));
+        QLockFile outra(ArquivoInstanciaUnica(nome));
         QVERIFY(outra.tryLock(0));
         const QString anterior = TFormMain::opcoes().nomeInstancia;
         TFormMain::opcoes().nomeInstancia = nome;

@@ -7,12 +7,14 @@
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -120,6 +122,31 @@ private slots:
         QCOMPARE(sessao.dm->vNumUsuario, 1);
         QCOMPARE(sessao.dm->vUsuario, QStringLiteral("ADMIN"));
         QVERIFY(!sessao.dm->vJWT.isEmpty());
+        QVERIFY(!Mensagens::processoEncerrado());
+    }
+
+    // From the keyboard: name, Enter, password, Enter, Enter on the focused "Entrar".
+    void entraPeloTeclado()
+    {
+        QStringList focos;
+        teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [&focos](QDialog* d) {
+            // Should the keys not sign in, the dialog still goes, so the test can report it.
+            QTimer::singleShot(10000, d, &QDialog::reject);
+            auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
+            login->activateWindow();
+            login->frNome->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            focos << QApplication::focusWidget()->objectName();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            focos << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        ExibeLogin();
+        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("PngSpeedButton1")}));
+        QVERIFY(sessao.dm->vLogin);
+        QCOMPARE(sessao.dm->vNumUsuario, 1);
         QVERIFY(!Mensagens::processoEncerrado());
     }
 
@@ -273,7 +300,13 @@ private slots:
             QTest::keyClicks(a->frSenha, QStringLiteral("admin"));
             a->BotaoOK->click();
         });
-        QVERIFY(TFormT01_USUARI_Login2::Confirma(nullptr));
+        const QString tokenSessao = sessao.dm->vJWT;
+        QString tokenAdministrador;
+        QVERIFY(TFormT01_USUARI_Login2::Confirma(nullptr, &tokenAdministrador));
+        // The session keeps its own token; the administrator's goes to the caller only.
+        QVERIFY(!tokenAdministrador.isEmpty());
+        QVERIFY(tokenAdministrador != tokenSessao);
+        QCOMPARE(sessao.dm->vJWT, tokenSessao);
         QCOMPARE(sessao.dm->vNumUsuario, numOperador);
         QCOMPARE(sessao.dm->vUsuario, QStringLiteral("OPERADOR"));
         QVERIFY(Mensagens::textos().isEmpty());

@@ -402,6 +402,48 @@ private slots:
         QVERIFY(!d.MemTable1->active());
     }
 
+    // A record saved twice from the list needs no new search (the row counts its version); when
+    // another user saved it after it was listed, the save is refused with the server's text and
+    // the editor stays open with what was typed.
+    void alteracaoSobreCopiaAntiga()
+    {
+        incluiClientes({{"COPIA ANTIGA", ""}});
+        std::unique_ptr<TFormT04_CLIENT_Exclui> f(abreCadastro<TFormT04_CLIENT_Exclui>());
+        pesquisa(f.get(), "COPIA ANTIGA");
+        QCOMPARE(f->MemTable1->recordCount(), 1);
+        for (const QString nome : {QString("COPIA ANTIGA UM"), QString("COPIA ANTIGA DOIS")}) {
+            Mensagens::limpa();
+            clica(f->BotaoAltera);
+            auto* ed = qobject_cast<TFormT04_CLIENT_Altera*>(f->editorAtual());
+            QVERIFY(ed);
+            digita(ed->frNome, nome);
+            clica(ed->BotaoOK);
+            QCOMPARE(Mensagens::ultima(), QString("Alteração realizada com sucesso."));
+        }
+        MemTable outro;
+        ConsultaDados(outro, 4, "COPIA ANTIGA", true, "teste");
+        outro.edit();
+        outro.fieldByName("T04_Cidade")->setAsString("OUTRA CIDADE");
+        outro.post();
+        GravaDados(outro, 4, "teste", true);
+
+        Mensagens::limpa();
+        clica(f->BotaoAltera);
+        auto* ed = qobject_cast<TFormT04_CLIENT_Altera*>(f->editorAtual());
+        QVERIFY(ed);
+        digita(ed->frNome, "COPIA ANTIGA TRES");
+        clica(ed->BotaoOK);
+        QVERIFY2(Mensagens::ultima().contains(
+                     "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar."),
+                 qPrintable(Mensagens::ultima()));
+        QVERIFY(f->splitAberto());
+        QCOMPARE(ed->frNome->text(), QString("COPIA ANTIGA TRES"));
+        MemTable t;
+        ConsultaDados(t, 4, "COPIA ANTIGA", true, "teste");
+        QCOMPARE(coluna(t, "T04_Cliente"), QStringList({"COPIA ANTIGA DOIS"}));
+        QCOMPARE(coluna(t, "T04_Cidade"), QStringList({"OUTRA CIDADE"}));
+    }
+
     // Suppliers: same design, their own texts; the supplier search needs a filter too.
     void fornecedores()
     {

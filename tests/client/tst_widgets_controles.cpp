@@ -8,6 +8,8 @@
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -285,18 +287,37 @@ private slots:
 
     void enterComoTab()
     {
+        // Enter moves on from fields (check boxes too) and presses a focused button, also one
+        // that is not a default button.
         QWidget w;
         auto* lay = new QVBoxLayout(&w);
         auto* a = new DBEdit(&w);
         auto* b = new DBEdit(&w);
-        lay->addWidget(a);
-        lay->addWidget(b);
+        auto* c = new QCheckBox(QStringLiteral("Desativado"), &w);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &w);
+        ok->setAutoDefault(false);
+        auto* fim = new DBEdit(&w);
+        for (QWidget* x : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c),
+                           static_cast<QWidget*>(ok), static_cast<QWidget*>(fim)})
+            lay->addWidget(x);
+        int cliques = 0;
+        connect(ok, &QPushButton::clicked, &w, [&] { ++cliques; });
         new EnterAsTab(&w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         a->setFocus();
         QTest::keyClick(a, Qt::Key_Return);
         QVERIFY(b->hasFocus());
+        QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(c->hasFocus());
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(ok->hasFocus());
+        QVERIFY(!c->isChecked());
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(cliques, 1);
+        ok->setEnabled(false);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(cliques, 1);
     }
 };
 

@@ -59,6 +59,8 @@ LoadResult runLoad(TestServer& server, int clients, std::chrono::milliseconds du
             ready.count_down();
             go.wait();
             std::vector<qint64> own;
+            std::map<qint64, int> versions; // only this client edits its own rows
+
             int i = 0;
             while (row.active() && std::chrono::steady_clock::now() < until) {
                 ++i;
@@ -82,6 +84,7 @@ LoadResult runLoad(TestServer& server, int clients, std::chrono::milliseconds du
                 row.fieldByName("T04_NumCliente")->setAsInteger(int(key));
                 row.fieldByName("T04_Cliente")->setAsString(name);
                 row.fieldByName("T04_NumFilial")->setAsInteger(0);
+                if (edit) row.fieldByName("T04_Versao")->setAsInteger(versions[key]);
                 row.post();
                 const auto t0 = std::chrono::steady_clock::now();
                 const HttpResult r = c.write(4, row, true, "FormT04_CLIENT_Inclui");
@@ -93,6 +96,7 @@ LoadResult runLoad(TestServer& server, int clients, std::chrono::milliseconds du
                 note(r, ok, edit ? "edit" : "insert");
                 if (ok) {
                     if (!edit) own.push_back(stored);
+                    versions[stored] = edit ? versions[stored] + 1 : 0;
                     mine.expectedNames[stored] = name;
                     ++(edit ? mine.edits : mine.inserts);
                 }

@@ -228,7 +228,20 @@ TestServer::~TestServer()
 
 QString TestServer::baseUrl() const
 {
-    return QString("http://127.0.0.1:%1").arg(port_);
+    return QString("%1://127.0.0.1:%2").arg(options_.https ? "https" : "http").arg(port_);
+}
+
+int TestServer::pid() const
+{
+    return process_ ? int(process_->pid) : 0;
+}
+
+qint64 TestServer::peakMemoryKb() const
+{
+    const QString status = readFile(QString("/proc/%1/status").arg(pid()));
+    for (const QString& line : status.split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().section(' ', 0, 0).toLongLong();
+    return 0;
 }
 
 QString TestServer::output() const
@@ -362,6 +375,9 @@ HttpResult ApiClient::request(const QByteArray& method, const QString& target, c
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
+    const QByteArray source = sourceAddress.toUtf8(), ca = caFile.toUtf8();
+    if (!source.isEmpty()) curl_easy_setopt(c, CURLOPT_INTERFACE, source.constData());
+    if (!ca.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     if (!body.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));

@@ -59,6 +59,7 @@ struct ServerOptions
     QStringList serverSettings;     // extra "Key=Value" lines of [SERVIDOR]
     QStringList extraArgs;          // extra command-line options
     QString database; // an existing SQLite file or postgresql:// URL to use (kept at the end)
+    bool https = false;             // baseUrl() says https (the settings name the certificate)
 };
 
 class TestServer
@@ -70,6 +71,9 @@ public:
     ~TestServer(); // stops the process; drops the PostgreSQL database
 
     int port() const { return port_; }
+    int pid() const; // the process, for /proc readings
+    // Peak resident memory of the process (VmHWM), in KB; 0 when it cannot be read.
+    qint64 peakMemoryKb() const;
     QString baseUrl() const;             // "http://127.0.0.1:<port>"
     QString dir() const { return dir_; } // temporary folder (Config2.ini, log, SQLite file)
     QString configFile() const { return dir_ + "/Config2.ini"; }
@@ -121,6 +125,8 @@ public:
 
     QString token; // sent as "Authorization: Bearer <token>" when not empty
     int numUsuario = 0;
+    QString sourceAddress; // local address to connect from ("127.0.0.2"); empty = any
+    QString caFile;        // https: the certificate authority to verify the server with
 
     struct Options
     {

@@ -60,7 +60,7 @@ CapturaHttp::CapturaHttp(int status, QByteArray corpo) : status_(status), corpo_
             "HTTP/1.1 " + QByteArray::number(status_) +
             " X\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
             QByteArray::number(corpo_.size()) + "\r\n\r\n" + corpo_;
-        ::send(c, resposta.constData(), size_t(resposta.size()), MSG_NOSIGNAL);
+        if (status_ > 0) ::send(c, resposta.constData(), size_t(resposta.size()), MSG_NOSIGNAL);
         ::close(c);
     });
 }

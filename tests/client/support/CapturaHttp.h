@@ -20,7 +20,8 @@ struct RequisicaoCapturada
 class CapturaHttp
 {
 public:
-    // Starts listening; the next connection gets 'status' with 'corpo'.
+    // Starts listening; the next connection gets 'status' with 'corpo' (status 0: the request is
+    // read and the connection closed without an answer, as when an answer is lost).
     CapturaHttp(int status, QByteArray corpo);
     ~CapturaHttp();
     int porta() const { return porta_; }

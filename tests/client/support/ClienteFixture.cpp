@@ -63,6 +63,7 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
         if (!f.open(QIODevice::WriteOnly))
             return falha(QStringLiteral("arquivo de configuração do servidor"));
         f.write("[INDICE]\n");
+        if (!ajustes.isEmpty()) f.write("[SERVIDOR]\n" + ajustes.join('\n').toUtf8() + "\n");
     }
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         porta_ = portaLivre();

@@ -51,6 +51,7 @@ public:
     void para();
     bool ativo() const;
 
+    QStringList ajustes; // extra "Chave=valor" lines of [SERVIDOR], set before inicia()
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int porta() const { return porta_; }
     QString banco() const { return banco_; }

@@ -1,0 +1,10 @@
+#pragma once
+// Each unit of reports/ adds its family of report queries to the registry.
+#include "core/DataSets.h"
+
+namespace orv::server {
+
+void registerListingReports(ReportRegistry& registry); // master-data listings
+void registerChequeReports(ReportRegistry& registry);  // cheque list and cheque copies
+
+} // namespace orv::server

@@ -1,0 +1,526 @@
+// The server under attack and under load: descriptor exhaustion, connection caps, oversized and
+// tokenless bodies, sign-in floods and throttling, revoked tokens, stale saves, over-long values,
+// repeated request identifiers, audit rows. Each case runs on SQLite and on PostgreSQL.
+#include "support/DataSetRows.h"
+#include "support/ServerFixture.h"
+
+#include "dataset/DataSetJson.h"
+#include "store/Database.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUuid>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::test;
+using FT = orv::FieldType;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString tag()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper().replace(QRegularExpression("[0-9]"), "Q");
+}
+
+// A raw TCP connection to the server, for what an HTTP library would not do.
+class RawSocket
+{
+public:
+    explicit RawSocket(int port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawSocket()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const QByteArray& bytes)
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += n;
+        }
+        return true;
+    }
+    // What arrives until the server closes the connection, the text holds 'until', or the time is up.
+    // 'closed' tells whether the server closed it.
+    QByteArray receive(std::chrono::milliseconds timeout, bool* closed, const QByteArray& until = {})
+    {
+        QByteArray got;
+        *closed = false;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return got;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) return got;
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                *closed = true;
+                return got;
+            }
+            got.append(buf, n);
+            if (!until.isEmpty() && got.contains(until)) return got;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+QByteArray loginRequest()
+{
+    return "GET /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+}
+
+// A server of its own with some settings, on the test's back end.
+std::unique_ptr<TestServer> ownServer(const std::string& backend, QStringList settings)
+{
+    ServerOptions o;
+    o.backend = backend;
+    o.serverSettings = std::move(settings);
+    return std::make_unique<TestServer>(o);
+}
+
+class ReliabilityTest : public ServerTest
+{
+protected:
+    std::unique_ptr<MemTable> queryOk(ApiClient& c, int flag, const QString& filtro)
+    {
+        auto t = std::make_unique<MemTable>();
+        const HttpResult r = c.query(flag, filtro, true);
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        if (r.status == 200) r.loadInto(*t);
+        return t;
+    }
+    qint64 newCustomer(ApiClient& c, const QString& name)
+    {
+        const HttpResult r = c.write(4, *oneRow({{"T04_NumCliente", FT::Integer, 0},
+                                                 {"T04_Cliente", FT::String, name},
+                                                 {"T04_NumFilial", FT::Integer, 0}}));
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        return r.text().toLongLong();
+    }
+    int createUser(const QString& name, const QString& password)
+    {
+        const HttpResult r = api().write(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
+                                                     {"T01_Usuario", FT::String, name},
+                                                     {"T01_Senha", FT::String, ApiClient::scramble(password)}}));
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        return r.text().toInt();
+    }
+};
+
+} // namespace
+
+// ---- availability ----------------------------------------------------------------------------
+
+TEST_P(ReliabilityTest, BurstBeyondTheOpenFileLimitLeavesTheServerListening)
+{
+    // No cap: the burst really runs the process out of descriptors.
+    auto s = ownServer(GetParam(), {"ArquivosAbertos=200", "MaxConexoes=100000", "MaxConexoesPorEndereco=100000"});
+    {
+        std::vector<std::unique_ptr<RawSocket>> burst;
+        for (int i = 0; i < 400; ++i)
+            burst.push_back(std::make_unique<RawSocket>(s->port()));
+        // The server says once that it could not accept (it keeps trying).
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!s->output().contains("conexão não aceita") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(s->output().contains("conexão não aceita")) << s->output().toStdString();
+    } // the burst goes away
+    ApiClient c(s->baseUrl());
+    const HttpResult r = c.login("ADMIN", "ADMIN");
+    EXPECT_EQ(r.status, 200) << r.error.toStdString();
+    EXPECT_TRUE(s->running());
+}
+
+TEST_P(ReliabilityTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+{
+    auto s = ownServer(GetParam(), {"MaxConexoes=10", "MaxConexoesPorEndereco=10"});
+    std::vector<std::unique_ptr<RawSocket>> held;
+    for (int i = 0; i < 10; ++i) {
+        held.push_back(std::make_unique<RawSocket>(s->port()));
+        ASSERT_TRUE(held.back()->send(loginRequest()));
+        bool closed = false;
+        const QByteArray a = held.back()->receive(20s, &closed, "\r\n\r\n");
+        ASSERT_TRUE(a.startsWith("HTTP/1.1 4")) << a.constData(); // answered, kept alive
+    }
+    RawSocket extra(s->port());
+    ASSERT_TRUE(extra.connected());
+    bool closed = false;
+    extra.send(loginRequest());
+    const QByteArray nothing = extra.receive(20s, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(nothing.isEmpty()) << nothing.constData();
+
+    held.clear();
+    ApiClient c(s->baseUrl());
+    // The closed connections are counted out as the server notices them.
+    HttpResult r;
+    for (int i = 0; i < 100 && r.status != 200; ++i) {
+        r = c.login("ADMIN", "ADMIN");
+        if (r.status != 200) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(r.status, 200) << r.error.toStdString();
+}
+
+TEST_P(ReliabilityTest, BodiesOverTheLimitsAreRefusedBeforeTheyAreRead)
+{
+    auto s = ownServer(GetParam(), {"LimiteCorpoKB=512", "LimiteCorpoSemTokenKB=8"});
+    ApiClient admin(s->baseUrl());
+    ASSERT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
+    const QByteArray auth = "Authorization: Bearer " + admin.token.toUtf8() + "\r\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray head;
+    } cases[] = {
+        {"declared length over the limit, with a token",
+         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 100000000\r\n\r\n"},
+        {"sign-in larger than the small limit", "GET /login HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n"},
+        {"no token, declared 60 MB", "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nContent-Length: 60000000\r\n\r\n"},
+        {"forged token, declared 60 MB",
+         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer abc.def.ghi\r\nContent-Length: 60000000\r\n\r\n"},
+        {"no token, chunked body growing past the small limit",
+         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" + QByteArray(0x4000, 'x') +
+             "\r\n"},
+    };
+    for (const Case& c : cases) {
+        RawSocket sock(s->port());
+        ASSERT_TRUE(sock.connected());
+        sock.send(c.head); // the body never comes: only the headers decide
+        bool closed = false;
+        sock.receive(20s, &closed);
+        EXPECT_TRUE(closed) << c.what;
+    }
+    // Within the limits all goes on: a 100 KB body with a token is read and answered.
+    const HttpResult big = admin.request("POST", "/?FLAG=4&ROTINA=T", QByteArray(100 * 1024, ' '));
+    EXPECT_EQ(big.status, 400) << big.text().toStdString();
+    EXPECT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
+}
+
+TEST_P(ReliabilityTest, EightHugeBodiesWithoutATokenKeepMemoryBounded)
+{
+    auto s = ownServer(GetParam(), {});
+    const QByteArray huge(60 * 1024 * 1024, 'a');
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 8; ++i)
+        senders.emplace_back([&, i] {
+            ApiClient c(s->baseUrl());
+            ApiClient::Options o;
+            o.sendToken = false;
+            o.headers = {i % 2 ? QByteArray("Authorization: Bearer x.y.z") : QByteArray("X-Nothing: 1")};
+            c.request(i % 3 ? "POST" : "GET", i % 3 ? "/?FLAG=4" : "/login", huge, o);
+        });
+    for (auto& t : senders)
+        t.join();
+    ApiClient c(s->baseUrl());
+    EXPECT_EQ(c.login("ADMIN", "ADMIN").status, 200);
+    // Bound: 150 MB of peak resident memory for the whole process (it held ~1 GB before).
+    const qint64 peak = s->peakMemoryKb();
+    std::printf("peak resident memory after 8 x 60 MB bodies: %lld KB\n", peak);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 150 * 1024);
+}
+
+TEST_P(ReliabilityTest, SignInFloodDoesNotDelayReads)
+{
+    // Throttling off: every attempt costs a password hash.
+    auto s = ownServer(GetParam(), {"TentativasSenha=1000000", "TentativasSenhaEndereco=1000000"});
+    ApiClient reader(s->baseUrl());
+    ASSERT_EQ(reader.login("ADMIN", "ADMIN").status, 200);
+    std::atomic<bool> stop{false};
+    std::atomic<int> attempts{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < 6; ++i)
+        attackers.emplace_back([&, i] {
+            ApiClient c(s->baseUrl());
+            while (!stop) {
+                c.login(QString("ADMIN"), QString("WRONG%1").arg(i));
+                ++attempts;
+            }
+        });
+    while (attempts < 6)
+        std::this_thread::sleep_for(5ms);
+    std::vector<double> ms;
+    for (int i = 0; i < 30; ++i) {
+        const HttpResult r = reader.query(99);
+        EXPECT_EQ(r.status, 200);
+        ms.push_back(r.totalMs);
+    }
+    stop = true;
+    for (auto& t : attackers)
+        t.join();
+    std::sort(ms.begin(), ms.end());
+    std::printf("read under a 6-thread sign-in flood: median %.1f ms, max %.1f ms (%d attempts)\n", ms[15], ms.back(),
+                attempts.load());
+    // Bound: median 100 ms (0.4 s before, waiting behind the hashes).
+    EXPECT_LT(ms[15], 100.0);
+}
+
+TEST_P(ReliabilityTest, FailedSignInsAreThrottledPerNameAndAddressOnly)
+{
+    auto s = ownServer(GetParam(), {"TentativasSenha=3", "TentativasSenhaEndereco=6"});
+    ApiClient attacker(s->baseUrl());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attacker.login("ADMIN", "WRONG").status, 401);
+    // From this address even the right password waits now, and is told so.
+    HttpResult r = attacker.login("ADMIN", "ADMIN");
+    EXPECT_EQ(r.status, 429);
+    EXPECT_TRUE(r.text().startsWith("Muitas tentativas de acesso sem sucesso. Aguarde ")) << r.text().toStdString();
+    // The real user elsewhere is not locked out.
+    ApiClient user(s->baseUrl());
+    user.sourceAddress = "127.0.0.2";
+    EXPECT_EQ(user.login("ADMIN", "ADMIN").status, 200) << user.login("ADMIN", "ADMIN").error.toStdString();
+
+    // Many names from one address: the address is held up too, whatever the name.
+    ApiClient sprayer(s->baseUrl());
+    sprayer.sourceAddress = "127.0.0.3";
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(sprayer.login(QString("NOBODY%1").arg(i), "X").status, 401);
+    EXPECT_EQ(sprayer.login("ANOTHER", "X").status, 429);
+    EXPECT_EQ(user.login("ADMIN", "ADMIN").status, 200);
+}
+
+TEST_P(ReliabilityTest, WriteOfTooManyRowsIsRefused)
+{
+    auto s = ownServer(GetParam(), {"LimiteLinhasGravacao=3"});
+    ApiClient c(s->baseUrl());
+    ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
+    MemTable t;
+    t.addField("T04_NumCliente", FT::Integer);
+    t.addField("T04_Cliente", FT::String, 40);
+    t.addField("T04_NumFilial", FT::Integer);
+    t.open();
+    for (int i = 0; i < 4; ++i) {
+        t.append();
+        t.fieldByName("T04_NumCliente")->setAsInteger(0);
+        t.fieldByName("T04_Cliente")->setAsString(QString("LINHA %1").arg(i));
+        t.fieldByName("T04_NumFilial")->setAsInteger(0);
+        t.post();
+    }
+    const HttpResult r = c.write(4, t, false);
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(r.text(), "A gravação enviada tem 4 registros; o limite por requisição é 3.");
+    EXPECT_EQ(s->count("T04_CLIENT"), 0);
+}
+
+// ---- sessions --------------------------------------------------------------------------------
+
+TEST_P(ReliabilityTest, PasswordChangeResetAndDeactivationRevokeEarlierTokens)
+{
+    const QString name = "REV" + tag();
+    const int user = createUser(name, "UM");
+    auto signedIn = [&](const QString& password) {
+        auto c = newClient();
+        EXPECT_EQ(c->login(name, password).status, 200);
+        return c;
+    };
+    auto works = [](ApiClient& c) { return c.query(99).status; };
+
+    // Own password change: earlier tokens die; the answer carries the session's new token.
+    auto a = signedIn("UM"), b = signedIn("UM");
+    const HttpResult changed = a->changePassword(QString::number(user), "UM", "DOIS");
+    ASSERT_EQ(changed.status, 200) << changed.text().toStdString();
+    EXPECT_EQ(works(*b), 401);
+    EXPECT_EQ(works(*a), 401);
+    a->token = changed.json().value("JWT").toString();
+    EXPECT_EQ(works(*a), 200);
+
+    // The administrator resets it.
+    auto c = signedIn("DOIS");
+    auto row = queryOk(api(), 1, name);
+    ASSERT_EQ(row->recordCount(), 1);
+    row->edit();
+    row->fieldByName("T01_Senha")->setAsString(ApiClient::scramble("TRES"));
+    row->post();
+    ASSERT_EQ(api().write(1, *row).status, 200);
+    EXPECT_EQ(works(*c), 401);
+
+    // Deactivated, then active again: the old token stays dead.
+    auto d = signedIn("TRES");
+    for (bool off : {true, false}) {
+        row = queryOk(api(), 1, name);
+        row->edit();
+        row->fieldByName("T01_Desativado")->setAsBoolean(off);
+        row->fieldByName("T01_Senha")->setAsString(QString());
+        row->post();
+        ASSERT_EQ(api().write(1, *row).status, 200);
+    }
+    EXPECT_EQ(works(*d), 401);
+    EXPECT_EQ(works(*signedIn("TRES")), 200);
+}
+
+// ---- changes that must not be lost -----------------------------------------------------------
+
+TEST_P(ReliabilityTest, StaleSaveIsRefusedAndTheFirstChangeKept)
+{
+    const QString name = "STALE " + tag();
+    const qint64 key = newCustomer(api(), name);
+    auto first = queryOk(api(), 4, name), second = queryOk(api(), 4, name);
+    ASSERT_EQ(first->recordCount(), 1);
+
+    first->edit();
+    first->fieldByName("T04_Cidade")->setAsString("PRIMEIRA");
+    first->post();
+    ASSERT_EQ(api().write(4, *first).status, 200);
+
+    second->edit();
+    second->fieldByName("T04_Cidade")->setAsString("SEGUNDA");
+    second->post();
+    HttpResult r = api().write(4, *second);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.");
+    EXPECT_EQ(server().scalar("SELECT T04_Cidade FROM T04_CLIENT WHERE T04_NumCliente = ?", {key}).toString(),
+              "PRIMEIRA");
+
+    // Without the version it read, an edit is refused too.
+    r = api().write(4, *oneRow({{"T04_NumCliente", FT::Integer, key}, {"T04_Cliente", FT::String, name}}));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_TRUE(r.text().contains("T04_Versao")) << r.text().toStdString();
+
+    // Read again, the save goes through.
+    auto fresh = queryOk(api(), 4, name);
+    fresh->edit();
+    fresh->fieldByName("T04_Cidade")->setAsString("SEGUNDA");
+    fresh->post();
+    EXPECT_EQ(api().write(4, *fresh).status, 200);
+}
+
+TEST_P(ReliabilityTest, ValuesLongerThanTheirColumnAreRefused)
+{
+    const qint64 before = server().count("T04_CLIENT");
+    struct Case
+    {
+        QString field;
+        QString value;
+        int size;
+    } cases[] = {{"T04_Cliente", QString(41, 'N'), 40}, {"T04_CNPJ", "12.345.678/0001-90-EXTRA", 20}};
+    for (const Case& c : cases) {
+        auto row = oneRow({{"T04_NumCliente", FT::Integer, 0},
+                           {"T04_Cliente", FT::String, c.field == "T04_Cliente" ? c.value : "LONGO " + tag()},
+                           {"T04_NumFilial", FT::Integer, 0},
+                           {"T04_CNPJ", FT::String, c.field == "T04_CNPJ" ? c.value : QString()}});
+        const HttpResult r = api().write(4, *row);
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(r.text(), QString("O campo %1 aceita no máximo %2 caracteres.").arg(c.field).arg(c.size));
+    }
+    EXPECT_EQ(server().count("T04_CLIENT"), before);
+}
+
+TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
+{
+    const QString name = "REPEAT " + tag();
+    auto row = oneRow({{"T04_NumCliente", FT::Integer, 0}, {"T04_Cliente", FT::String, name},
+                       {"T04_NumFilial", FT::Integer, 0}});
+    ApiClient::Options o;
+    o.gzip = false;
+    const QByteArray id = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    o.headers = {"X-Request-Id: " + id};
+    const QByteArray doc = orv::TabelaParaJSONUtf8(*row, true);
+    const QString url = "/?FLAG=4&ROTINA=Teste&NUMUSUARIO=1";
+    const HttpResult a = api().request("POST", url, doc, o);
+    const HttpResult b = api().request("POST", url, doc, o);
+    ASSERT_EQ(a.status, 200) << a.text().toStdString();
+    EXPECT_EQ(b.status, 200);
+    EXPECT_EQ(b.text(), a.text());
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_Cliente = ?", {name}).toInt(), 1);
+
+    // The same identifier of another user is his own.
+    const QString other = "RID" + tag();
+    createUser(other, "X");
+    auto c = newClient();
+    ASSERT_EQ(c->login(other, "X").status, 200);
+    const HttpResult d = c->request("POST", url, doc, o);
+    EXPECT_EQ(d.status, 200);
+    EXPECT_NE(d.text(), a.text());
+
+    // A repeated delete is answered like the first instead of "not found".
+    ApiClient::Options del = o;
+    del.headers = {"X-Request-Id: del-" + id};
+    const QByteArray body = "{\"FILTRO\":\"" + a.body + "\"}";
+    EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
+    EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
+    EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body).status, 404);
+
+    ApiClient::Options bad = o;
+    bad.headers = {"X-Request-Id: não vale"};
+    EXPECT_EQ(api().request("POST", url, doc, bad).status, 400);
+}
+
+TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
+{
+    const QString name = "AUDIT " + tag();
+    const qint64 key = newCustomer(api(), name);
+    auto row = queryOk(api(), 4, name);
+    row->edit();
+    row->fieldByName("T04_Cidade")->setAsString("NOVA");
+    row->post();
+    ASSERT_EQ(api().write(4, *row).status, 200);
+    ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
+
+    QSqlQuery q = server().db().exec("SELECT operacao, num_usuario, rotina, antes, depois, data_hora FROM AUDITORIA"
+                                     " WHERE tabela = 'T04_CLIENT' AND chave = ? ORDER BY id",
+                                     {key});
+    QStringList ops;
+    std::vector<QJsonObject> before, after;
+    while (q.next()) {
+        ops << q.value(0).toString();
+        EXPECT_EQ(q.value(1).toInt(), 1);
+        before.push_back(QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object());
+        after.push_back(QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object());
+        const QVariant when = q.value(5);
+        if (GetParam() == "sqlite") EXPECT_TRUE(when.toString().endsWith('Z')) << when.toString().toStdString();
+        const QDateTime t = when.typeId() == QMetaType::QDateTime ? when.toDateTime()
+                                                                  : QDateTime::fromString(when.toString(), Qt::ISODateWithMs);
+        EXPECT_LT(std::abs(t.toUTC().secsTo(QDateTime::currentDateTimeUtc())), 600) << when.toString().toStdString();
+    }
+    ASSERT_EQ(ops, QStringList({"I", "A", "E"}));
+    EXPECT_EQ(after[0].value("T04_Cliente").toString(), name);
+    EXPECT_EQ(before[1], QJsonObject({{"T04_Cidade", QJsonValue::Null}})) << QJsonDocument(before[1]).toJson().constData();
+    EXPECT_EQ(after[1], QJsonObject({{"T04_Cidade", "NOVA"}})) << QJsonDocument(after[1]).toJson().constData();
+    EXPECT_FALSE(before[2].isEmpty());
+    EXPECT_TRUE(after[2].isEmpty());
+}
+
+ORV_SERVER_SUITE(ReliabilityTest);
+
+// ---- durability ------------------------------------------------------------------------------
+
+TEST(DurabilityTest, SqliteAcknowledgesOnlyWhatSurvivesAPowerCut)
+{
+    QTemporaryDir dir;
+    orv::server::Database db(orv::server::DatabaseConfig::parse(dir.path() + "/d.db"));
+    QSqlQuery q = db.threadDb().exec("PRAGMA synchronous");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2); // FULL
+}
