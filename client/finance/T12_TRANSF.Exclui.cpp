@@ -5,6 +5,9 @@
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
+
 namespace orv {
 
 ORV_REGISTRA_FORMULARIO(TFormT12_TRANSF_Exclui);
@@ -38,6 +41,12 @@ TFormT12_TRANSF_Exclui::TFormT12_TRANSF_Exclui(QWidget* parent) : TModeloFinance
     p.diasDepois = 0;
     p.campoValor = QStringLiteral("T12_Total");
     configuraPeriodo(p);
+    // The prompt goes on from the period ("Informe o período / e o no. da transferência ..."), so
+    // the period comes first in the bar.
+    if (auto* barra = qobject_cast<QHBoxLayout*>(Panel2->layout())) {
+        barra->removeWidget(GroupBox2);
+        barra->insertWidget(1, GroupBox2);
+    }
 }
 
 void TFormT12_TRANSF_Exclui::BotaoFiltrarClick()

@@ -268,6 +268,14 @@ void DBCalcEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
+void DBCalcEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    // A form that puts the focus here (a new record) gets the amount selected, as Tab does: the
+    // first digit typed replaces "0,00" instead of being appended to it.
+    if (e->reason() == Qt::OtherFocusReason || e->reason() == Qt::ActiveWindowFocusReason) selectAll();
+}
+
 void DBCalcEdit::focusOutEvent(QFocusEvent* e)
 {
     if (const auto m = evaluate(text()); m && !text().trimmed().isEmpty()) setText(formatted(*m));

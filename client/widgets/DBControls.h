@@ -102,6 +102,7 @@ signals:
     void valueChanged(orv::Money value);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

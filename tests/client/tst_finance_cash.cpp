@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(ed->campos.frJuros->toolTip(),
                  QString("Para informar um desconto, insira o sinal de menos (-) antes do valor."));
 
-        digita(ed->campos.frValor, "150");
+        // The amount is selected on a new record: typing replaces "0,00".
+        QTest::keyClicks(ed->campos.frValor, "150");
         saiPara(ed->campos.frValor, ed->campos.frJuros);
         QCOMPARE(ed->campos.frTotal->text(), QString("150,00"));
         QCOMPARE(ed->campos.frQuitado->text(), QString("150,00"));
