@@ -41,7 +41,8 @@ void tabelaPessoas(MemTable& t, int linhas)
 
 } // namespace
 
-class TstWidgets : public QObject {
+class TstWidgets : public QObject
+{
     Q_OBJECT
 private slots:
     void editForcaCaixaETamanhoDoCampo()
