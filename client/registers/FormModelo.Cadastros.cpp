@@ -23,8 +23,7 @@ void RedimensionaDBGrid(DBGrid* grid)
     const int soma = grid->columnsWidth();
     if (soma == grid->width()) return;
     const int extra = (grid->viewport()->width() - soma - 20) / n; // truncates toward zero
-    for (int i = 0; i < n; ++i)
-        grid->setColumnWidth(i, grid->columnWidth(i) + extra);
+    for (int i = 0; i < n; ++i) grid->setColumnWidth(i, grid->columnWidth(i) + extra);
 }
 
 void OrdenaPorTitulo(MemTable& t, const QString& campo, QString& direcao)
@@ -59,13 +58,12 @@ void ReposicionaCursor(MemTable& t)
 TModeloCadastro::TModeloCadastro(QWidget* parent)
     : QWidget(parent), SplitView1(new QFrame(this)), PanelSplit(new QFrame(SplitView1)),
       PanelSplitCaption(new QLabel(PanelSplit)), BotaoFecharSplit(new QPushButton(PanelSplit)),
-      PanelBox(new QFrame(SplitView1)), PanelCadastro(new QWidget(this)),
-      PanelConsulta(new QWidget(PanelCadastro)), Panel2(new QWidget(PanelConsulta)),
-      PanelFiltro0(new QLabel(QStringLiteral("Filtro"), Panel2)), PanelFiltro1(new QWidget(Panel2)),
-      Label1(new QLabel(PanelFiltro1)), frFiltro(new DBEdit(PanelFiltro1)), PanelFiltro2(new QWidget(Panel2)),
-      BotaoFiltrar(new QPushButton(PanelFiltro2)), DBGrid1(new DBGrid(PanelConsulta)),
-      LblPesq(new QLabel(QStringLiteral("Não existem registros que atendam ao filtro solicitado."),
-                         PanelConsulta)),
+      PanelBox(new QFrame(SplitView1)), PanelCadastro(new QWidget(this)), PanelConsulta(new QWidget(PanelCadastro)),
+      Panel2(new QWidget(PanelConsulta)), PanelFiltro0(new QLabel(QStringLiteral("Filtro"), Panel2)),
+      PanelFiltro1(new QWidget(Panel2)), Label1(new QLabel(PanelFiltro1)), frFiltro(new DBEdit(PanelFiltro1)),
+      PanelFiltro2(new QWidget(Panel2)), BotaoFiltrar(new QPushButton(PanelFiltro2)),
+      DBGrid1(new DBGrid(PanelConsulta)),
+      LblPesq(new QLabel(QStringLiteral("Não existem registros que atendam ao filtro solicitado."), PanelConsulta)),
       Panel1(new QWidget(PanelCadastro)), BotaoInclui(new QPushButton(QStringLiteral("Incluir"), Panel1)),
       BotaoAltera(new QPushButton(QStringLiteral("Alterar"), Panel1)),
       BotaoExclui(new QPushButton(QStringLiteral("Excluir"), Panel1)),
@@ -75,33 +73,16 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
       DSconsulta(new DataSource(this, MemTable1)), JvEnterAsTab1(new EnterAsTab(this))
 {
     const std::pair<QObject*, const char*> nomes[] = {
-        {SplitView1, "SplitView1"},
-        {PanelSplit, "PanelSplit"},
-        {BotaoFecharSplit, "BotaoFecharSplit"},
-        {PanelBox, "PanelBox"},
-        {PanelCadastro, "PanelCadastro"},
-        {PanelConsulta, "PanelConsulta"},
-        {Panel2, "Panel2"},
-        {PanelFiltro0, "PanelFiltro0"},
-        {PanelFiltro1, "PanelFiltro1"},
-        {Label1, "Label1"},
-        {frFiltro, "frFiltro"},
-        {PanelFiltro2, "PanelFiltro2"},
-        {BotaoFiltrar, "BotaoFiltrar"},
-        {DBGrid1, "DBGrid1"},
-        {LblPesq, "LblPesq"},
-        {Panel1, "Panel1"},
-        {BotaoInclui, "BotaoInclui"},
-        {BotaoAltera, "BotaoAltera"},
-        {BotaoExclui, "BotaoExclui"},
-        {BotaoImprime, "BotaoImprime"},
-        {BotaoConverte, "BotaoConverte"},
-        {BotaoFechar, "BotaoFechar"},
-        {MemTable1, "MemTable1"},
-        {DSconsulta, "DSconsulta"},
+        {SplitView1, "SplitView1"},   {PanelSplit, "PanelSplit"},       {BotaoFecharSplit, "BotaoFecharSplit"},
+        {PanelBox, "PanelBox"},       {PanelCadastro, "PanelCadastro"}, {PanelConsulta, "PanelConsulta"},
+        {Panel2, "Panel2"},           {PanelFiltro0, "PanelFiltro0"},   {PanelFiltro1, "PanelFiltro1"},
+        {Label1, "Label1"},           {frFiltro, "frFiltro"},           {PanelFiltro2, "PanelFiltro2"},
+        {BotaoFiltrar, "BotaoFiltrar"}, {DBGrid1, "DBGrid1"},           {LblPesq, "LblPesq"},
+        {Panel1, "Panel1"},           {BotaoInclui, "BotaoInclui"},     {BotaoAltera, "BotaoAltera"},
+        {BotaoExclui, "BotaoExclui"}, {BotaoImprime, "BotaoImprime"},   {BotaoConverte, "BotaoConverte"},
+        {BotaoFechar, "BotaoFechar"}, {MemTable1, "MemTable1"},         {DSconsulta, "DSconsulta"},
     };
-    for (const auto& [o, n] : nomes)
-        o->setObjectName(QLatin1String(n));
+    for (const auto& [o, n] : nomes) o->setObjectName(QLatin1String(n));
 
     // Filter bar
     frFiltro->setCharCase(CharCase::Upper);
@@ -342,8 +323,8 @@ void TModeloCadastro::BotaoFiltrarClick()
     LblPesq->hide();
     try {
         if (def_.filtroObrigatorio && frFiltro->text().trimmed().isEmpty()) {
-            DM->MyMessage(QStringLiteral("É necessário informar o filtro a ser pesquisado"),
-                          QStringLiteral("OK"), this, TipoMensagem::Erro);
+            DM->MyMessage(QStringLiteral("É necessário informar o filtro a ser pesquisado"), QStringLiteral("OK"),
+                          this, TipoMensagem::Erro);
             frFiltro->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -394,8 +375,8 @@ bool TModeloCadastro::modeloBotaoAlteraClick()
 {
     ReposicionaCursor(*MemTable1);
     if (!MemTable1->active() || MemTable1->isEmpty()) {
-        DM->MyMessage(QStringLiteral("Não há item selecionado para ser alterado."), QStringLiteral("OK"),
-                      this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("Não há item selecionado para ser alterado."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         return false;
     }
     PanelSplitCaption->setText(QStringLiteral("Alteração"));
@@ -440,8 +421,8 @@ bool TModeloCadastro::selecaoParaExclusao()
 {
     ReposicionaCursor(*MemTable1);
     if (!MemTable1->active() || MemTable1->isEmpty()) {
-        DM->MyMessage(QStringLiteral("Não há item selecionado para ser excluído."), QStringLiteral("OK"),
-                      this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("Não há item selecionado para ser excluído."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         return false;
     }
     return true;
@@ -470,7 +451,8 @@ void TModeloCadastro::BotaoImprimeClick()
     const FabricaFormulario fabrica = fabricaFormulario(def_.classeListagem);
     if (!fabrica) return;
     QWidget* w = fabrica(this);
-    if (auto* dlg = qobject_cast<QDialog*>(w)) dlg->exec();
+    if (auto* dlg = qobject_cast<QDialog*>(w))
+        dlg->exec();
     delete w;
 }
 

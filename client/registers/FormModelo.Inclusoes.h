@@ -5,8 +5,7 @@
 
 namespace orv {
 
-class TModelo_Inclui : public TModeloEditor
-{
+class TModelo_Inclui : public TModeloEditor {
     Q_OBJECT
 public:
     explicit TModelo_Inclui(QWidget* parent = nullptr);

@@ -24,8 +24,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     if (ke->modifiers() & ~Qt::KeypadModifier) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w != QApplication::focusWidget() || !form_->isAncestorOf(w)) return false;
-    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) ||
-        qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractItemView*>(w))
         return false;
     for (QWidget* p = w; p && p != form_; p = p->parentWidget())
         if (auto* cb = qobject_cast<QComboBox*>(p); cb && cb->view() && cb->view()->isVisible()) return false;

@@ -7,8 +7,7 @@ class QWidget;
 
 namespace orv {
 
-class EnterAsTab : public QObject
-{
+class EnterAsTab : public QObject {
     Q_OBJECT
 public:
     explicit EnterAsTab(QWidget* form);

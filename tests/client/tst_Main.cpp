@@ -2,13 +2,13 @@
 // choice, tab pages, menu and closing.
 #include "support/ClienteFixture.h"
 
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
-#include "core/Acoes.h"
-#include "core/FormRegistry.h"
 #include "registers/Frame.LookupFilial.h"
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBLookupCombo.h"

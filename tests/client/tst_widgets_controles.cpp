@@ -41,8 +41,7 @@ void tabelaPessoas(MemTable& t, int linhas)
 
 } // namespace
 
-class TstWidgets : public QObject
-{
+class TstWidgets : public QObject {
     Q_OBJECT
 private slots:
     void editForcaCaixaETamanhoDoCampo()
