@@ -5,7 +5,8 @@ figures each. Standard library only.
 
   bench/attack_server.py --bin build/bin/ServerOrvalis [--pg URL] [scenario ...]
 
-Scenarios: emfile, bodies, flood, bigwrite, fuzz, kill9, soak (default: all but soak).
+Scenarios: emfile, bodies, flood, bigwrite, fuzz, kill9, saves, soak (default: all but soak).
+kill9 reads the SQLite file back (no --pg).
 """
 import argparse, base64, http.client, json, os, random, resource, signal, socket, statistics
 import subprocess, sys, tempfile, threading, time
@@ -268,17 +269,32 @@ def kill9(a):
             for t in ths:
                 t.join()
             s.start()
-        token, _, _ = login(s.port)
-        st, data, _ = request(s.port, "GET", "/?FLAG=4", b'{"FILTRO":"K9","INCLUIDESAT":true}', token)
-        present = {}
-        doc = json.loads(data)
-        for r in doc["FDBS"]["Manager"]["TableList"][0]["RowList"]:
-            o = r["Original"]
-            present[o["T04_NumCliente"]] = o["T04_Cliente"]
+        s.stop()
+        import sqlite3
+        present = dict(sqlite3.connect(s.db).execute(
+            "SELECT T04_NumCliente, T04_Cliente FROM T04_CLIENT WHERE T04_Cliente LIKE 'K9 %'").fetchall())
         lost_total = sum(1 for k, v in acked.items() if present.get(k) != v)
         print("kill9: 3 kills during 8-thread writes: %d acknowledged, %d missing" % (len(acked), lost_total))
     finally:
         s.stop()
+
+
+def saves(a):
+    """One client saving one row at a time: the cost of FULL sync and of the audit rows."""
+    for label, settings in (("FULL", []), ("NORMAL", ["SincronismoSQLite=NORMAL"])):
+        s = Server(a.bin, a.pg, settings=settings)
+        try:
+            token, _, _ = login(s.port)
+            ins, edits = [], []
+            for i in range(300):
+                st, body, ms = request(s.port, "POST", "/?FLAG=4&ROTINA=Bench", client_doc(0, "SAVE %d" % i), token)
+                ins.append(ms)
+                st, _, ms = request(s.port, "POST", "/?FLAG=4&ROTINA=Bench", client_doc(int(body), "SAVE %d E" % i, 0), token)
+                edits.append(ms)
+            print("saves (%s): insert median %.2f ms, edit median %.2f ms (p95 %.2f / %.2f)" % (
+                label, statistics.median(ins), statistics.median(edits), sorted(ins)[284], sorted(edits)[284]))
+        finally:
+            s.stop()
 
 
 def soak(a):
@@ -315,7 +331,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--bin", required=True)
     p.add_argument("--pg")
-    p.add_argument("--rows", type=int, default=200000)
+    p.add_argument("--rows", type=int, default=40000)
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--scramble", help="the password scrambler helper (build/bin/orv_scramble)")
     p.add_argument("scenarios", nargs="*")

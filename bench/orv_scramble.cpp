@@ -6,6 +6,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) return 1;
-    std::puts(orv::CodificaSenha("C", QString::fromLocal8Bit(argv[1]), orv::chaveSenhaPadrao()).toUtf8().constData());
+    std::puts(orv::CodificaSenha("C", QString::fromLocal8Bit(argv[1]), orv::chaveSenhaPadrao())
+                  .toUtf8()
+                  .constData());
     return 0;
 }

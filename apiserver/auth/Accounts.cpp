@@ -57,10 +57,9 @@ void changePassword(Db& db, int numUsuario, const QString& clearCurrent, const Q
     const QString newHash = hashPassword(clearNew);
     db.transaction([&] {
         // Only if nobody changed it meanwhile.
-        QSqlQuery u =
-            db.exec("UPDATE T01_USUARI SET T01_Senha = ?, T01_GeracaoToken = T01_GeracaoToken + 1"
-                    " WHERE T01_NumUsuario = ? AND T01_Senha = ?",
-                    {newHash, numUsuario, hash});
+        QSqlQuery u = db.exec("UPDATE T01_USUARI SET T01_Senha = ?, T01_GeracaoToken = T01_GeracaoToken + 1"
+                              " WHERE T01_NumUsuario = ? AND T01_Senha = ?",
+                              {newHash, numUsuario, hash});
         if (u.numRowsAffected() != 1)
             throw RequestError(QStringLiteral("A senha atual não é válida. Informe a senha correta"), 400);
         u.finish();
@@ -76,8 +75,8 @@ bool userActive(Db& db, int numUsuario)
 
 std::optional<qint64> activeUserGeneration(Db& db, int numUsuario)
 {
-    QSqlQuery q =
-        db.exec("SELECT T01_Desativado, T01_GeracaoToken FROM T01_USUARI WHERE T01_NumUsuario = ?", {numUsuario});
+    QSqlQuery q = db.exec("SELECT T01_Desativado, T01_GeracaoToken FROM T01_USUARI WHERE T01_NumUsuario = ?",
+                          {numUsuario});
     if (!q.next() || q.value(0).toBool()) return std::nullopt;
     return q.value(1).toLongLong();
 }

@@ -31,7 +31,8 @@ std::optional<int> LoginThrottle::refusal(const QString& name, const QString& ad
     return int(std::max<long long>(1, left + 1));
 }
 
-void LoginThrottle::note(std::map<QString, Entry>& map, const QString& key, int allowed, Clock::time_point now)
+void LoginThrottle::note(std::map<QString, Entry>& map, const QString& key, int allowed,
+                         Clock::time_point now)
 {
     Entry& e = map[key];
     if (e.failures > 0 && now - e.last > Memory) e = Entry{};

@@ -19,7 +19,8 @@ public:
     LoginThrottle(int perName, int perAddress) : perName_(perName), perAddress_(perAddress) {}
 
     // Seconds to wait before another attempt is accepted, or nullopt when it may go ahead.
-    std::optional<int> refusal(const QString& name, const QString& address, Clock::time_point now = Clock::now());
+    std::optional<int> refusal(const QString& name, const QString& address,
+                               Clock::time_point now = Clock::now());
     void failed(const QString& name, const QString& address, Clock::time_point now = Clock::now());
     void succeeded(const QString& name, const QString& address);
 

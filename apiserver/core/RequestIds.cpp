@@ -9,8 +9,8 @@ bool validRequestId(const QByteArray& id)
 {
     if (id.isEmpty() || id.size() > 64) return false;
     for (char c : id) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.' || c == ':' || c == '{' || c == '}';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_' || c == '.' || c == ':' || c == '{' || c == '}';
         if (!ok) return false;
     }
     return true;

@@ -85,8 +85,8 @@ int runServer(const QStringList& arguments)
     try {
         ctx.tokens = std::make_unique<TokenSigner>(loadOrCreateSecret(ctx.settings.jwtSecretFile),
                                                    ctx.settings.tokenLifetimeSeconds);
-        ctx.loginThrottle =
-            std::make_unique<LoginThrottle>(ctx.settings.failedLoginsPerName, ctx.settings.failedLoginsPerAddress);
+        ctx.loginThrottle = std::make_unique<LoginThrottle>(ctx.settings.failedLoginsPerName,
+                                                            ctx.settings.failedLoginsPerAddress);
         registerDataSets(ctx.dataSets);
         registerReports(ctx.reports);
     } catch (const Error& e) {

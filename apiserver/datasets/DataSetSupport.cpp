@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlRecord>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSqlRecord>
 #include <limits>
 
 namespace orv::server {
@@ -357,7 +357,8 @@ QJsonObject currentValues(Db& db, const QString& table, const QString& keyColumn
     if (found) *found = true;
     for (int i = 0; i < columns.size(); ++i) {
         QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+        if (v.typeId() == QMetaType::QDate)
+            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
         o.insert(columns[i], auditValue(columns[i], v));
     }
     return o;
@@ -374,7 +375,8 @@ void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 k
                  const QJsonObject& before, const QJsonObject& after)
 {
     auto text = [](const QJsonObject& o) {
-        return o.isEmpty() ? QVariant(QString()) : QVariant(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        return o.isEmpty() ? QVariant(QString())
+                           : QVariant(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     };
     db.exec("INSERT INTO AUDITORIA (data_hora, num_usuario, rotina, tabela, chave, operacao, antes, depois)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -389,8 +391,8 @@ qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& c)
     for (int i = 0; i < c.columns.size(); ++i)
         marks << "?";
     const qint64 key = db.insertReturningKey(
-        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, c.columns.join(", "), marks.join(", ")), c.values,
-        c.keyColumn);
+        QString("INSERT INTO %1 (%2) VALUES (%3)").arg(c.table, c.columns.join(", "), marks.join(", ")),
+        c.values, c.keyColumn);
     recordAudit(db, who, c.table, key, 'I', {}, valuesOf(c.columns, c.values));
     return key;
 }
@@ -439,7 +441,8 @@ bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const Q
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate) v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+        if (v.typeId() == QMetaType::QDate)
+            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
         before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
     }
     q.finish();

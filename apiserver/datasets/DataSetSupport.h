@@ -5,8 +5,8 @@
 
 #include <QJsonObject>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -90,7 +90,8 @@ qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& change)
 void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& change, qint64 key, qint64 readVersion,
                   const QString& notFound);
 // DELETE of record 'key' with its audit row (the values it had). False when it did not exist.
-bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key);
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn,
+                  qint64 key);
 // The audit row itself, for changes made by other statements (op 'I', 'A' or 'E').
 void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
                  const QJsonObject& before, const QJsonObject& after);

@@ -121,8 +121,8 @@ qint64 RegisterTable::readVersion(const MemTable& in) const
     return version.isEmpty() ? 0 : readRowVersion(in, version);
 }
 
-qint64 RegisterTable::store(Db& db, const ChangeAuthor& who, const RegisterRow& row, qint64 k, qint64 readVersion,
-                            const std::vector<std::pair<QString, QVariant>>& extra) const
+qint64 RegisterTable::store(Db& db, const ChangeAuthor& who, const RegisterRow& row, qint64 k,
+                            qint64 readVersion, const std::vector<std::pair<QString, QVariant>>& extra) const
 {
     RecordChange change{table, key, version, {}, {}};
     for (size_t i = 0; i < columns.size(); ++i) {

@@ -88,7 +88,8 @@ qint64 writeUsers(Db& db, const Request& req, MemTable& in)
             // A new password or a deactivation ends the user's sessions: his tokens carry the
             // generation they were issued with.
             if (!insert && (!clear.isEmpty() || (row.given[1] && row.values[1].toBool())))
-                db.exec("UPDATE T01_USUARI SET T01_GeracaoToken = T01_GeracaoToken + 1 WHERE T01_NumUsuario = ?",
+                db.exec("UPDATE T01_USUARI SET T01_GeracaoToken = T01_GeracaoToken + 1 WHERE T01_NumUsuario "
+                        "= ?",
                         {int(key)})
                     .finish();
         }

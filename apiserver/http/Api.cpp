@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -371,10 +371,11 @@ private:
                 MemTable in;
                 loadDocument(req_.body, in);
                 if (in.recordCount() > ctx_.settings.maxWriteRows)
-                    throw RequestError(QString("A gravação enviada tem %1 registros; o limite por requisição é %2.")
-                                           .arg(in.recordCount())
-                                           .arg(ctx_.settings.maxWriteRows),
-                                       413);
+                    throw RequestError(
+                        QString("A gravação enviada tem %1 registros; o limite por requisição é %2.")
+                            .arg(in.recordCount())
+                            .arg(ctx_.settings.maxWriteRows),
+                        413);
                 requireRight(d, user, post ? h.rightWrite : h.rightUpdate);
                 HttpResponse answer;
                 once(d, user, answer, [&] {
@@ -435,8 +436,9 @@ private:
         const QByteArray& id = req_.requestId;
         if (id.isEmpty()) return std::nullopt;
         if (!validRequestId(id))
-            throw RequestError("Identificador de requisição inválido (X-Request-Id: até 64 letras, dígitos ou "
-                               "-_.:{}).");
+            throw RequestError(
+                "Identificador de requisição inválido (X-Request-Id: até 64 letras, dígitos ou "
+                "-_.:{}).");
         const auto a = findAnswer(d, user, id);
         if (!a) return std::nullopt;
         return text(a->status, QString::fromUtf8(a->body));

@@ -36,7 +36,8 @@ void orv_restinio_accept_failed(const std::error_code& ec) noexcept
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     qint64 last = lastAcceptLog.load();
     if (now - last >= 10 && lastAcceptLog.compare_exchange_strong(last, now)) {
-        std::fprintf(stderr, "ServerOrvalis: conexão não aceita (%s); nova tentativa em instantes (%llu falhas).\n",
+        std::fprintf(stderr,
+                     "ServerOrvalis: conexão não aceita (%s); nova tentativa em instantes (%llu falhas).\n",
                      ec.message().c_str(), static_cast<unsigned long long>(failedAccepts.load()));
         std::fflush(stderr);
     }
@@ -127,7 +128,8 @@ class ConnectionGate
 public:
     ConnectionGate(std::size_t total, std::size_t perAddress) : total_(total), perAddress_(perAddress) {}
 
-    restinio::ip_blocker::inspection_result_t inspect(const restinio::ip_blocker::incoming_info_t& info) noexcept
+    restinio::ip_blocker::inspection_result_t
+    inspect(const restinio::ip_blocker::incoming_info_t& info) noexcept
     {
         std::lock_guard lock(m_);
         const auto it = byAddress_.find(info.remote_endpoint().address());
@@ -238,28 +240,31 @@ struct HttpServer::Impl
         r->target = QByteArray(target.data(), qsizetype(target.size()));
         r->authorization = header(req, restinio::http_field_t::authorization);
         r->acceptEncoding = header(req, restinio::http_field_t::accept_encoding);
-        if (const auto id = h.opt_value_of("X-Request-Id")) r->requestId = QByteArray(id->data(), qsizetype(id->size()));
+        if (const auto id = h.opt_value_of("X-Request-Id"))
+            r->requestId = QByteArray(id->data(), qsizetype(id->size()));
         r->remoteAddress = QString::fromStdString(req->remote_endpoint().address().to_string());
         r->body = QByteArray(req->body().data(), qsizetype(req->body().size()));
 
         const RequestKind kind = requestKind(r->method, r->target);
-        WorkPool& pool = kind == RequestKind::Password ? *passwords : kind == RequestKind::Write ? *writes : *reads;
+        WorkPool& pool = kind == RequestKind::Password ? *passwords
+                         : kind == RequestKind::Write  ? *writes
+                                                       : *reads;
         ServerContext* c = &ctx;
         const bool queued = pool.submit([c, req, r] { answer(req, handleRequest(*c, *r)); });
         if (!queued) {
             HttpResponse busy;
             busy.status = 503;
-            busy.body = kind == RequestKind::Password
-                            ? QString("Muitas tentativas de acesso ao mesmo tempo. Tente novamente em instantes.")
-                                  .toUtf8()
-                            : QString("O servidor está ocupado. Tente novamente em instantes.").toUtf8();
+            busy.body =
+                kind == RequestKind::Password
+                    ? QString("Muitas tentativas de acesso ao mesmo tempo. Tente novamente em instantes.")
+                          .toUtf8()
+                    : QString("O servidor está ocupado. Tente novamente em instantes.").toUtf8();
             answer(req, busy);
         }
         return restinio::request_accepted();
     }
 
-    template <typename Traits>
-    void configure(restinio::server_settings_t<Traits>& settings)
+    template <typename Traits> void configure(restinio::server_settings_t<Traits>& settings)
     {
         const auto& s = ctx.settings;
         auto gate = std::make_shared<ConnectionGate>(maxConnections, maxPerAddress);
@@ -284,8 +289,7 @@ struct HttpServer::Impl
 
 namespace {
 
-template <typename Traits>
-struct ListenerOf : Listener
+template <typename Traits> struct ListenerOf : Listener
 {
     using Server = restinio::http_server_t<Traits>;
     std::unique_ptr<Server> server;
@@ -328,8 +332,8 @@ void HttpServer::start()
     // Descriptors kept for everything but client connections: database files and sockets of each
     // thread, the listener, the event loop, logs.
     const std::size_t reserve = 64 + std::size_t(threads) * 8;
-    d->maxConnections = s.maxConnections > 0 ? std::size_t(s.maxConnections)
-                                             : (files > reserve + 16 ? files - reserve : 16);
+    d->maxConnections =
+        s.maxConnections > 0 ? std::size_t(s.maxConnections) : (files > reserve + 16 ? files - reserve : 16);
     d->maxPerAddress = s.maxConnectionsPerAddress > 0 ? std::size_t(s.maxConnectionsPerAddress)
                                                       : std::max<std::size_t>(8, d->maxConnections / 4);
     smallBodyLimit = std::uint64_t(std::min(s.smallBodyLimitBytes, s.bodyLimitBytes));
@@ -346,9 +350,10 @@ void HttpServer::start()
             auto settings = restinio::server_settings_t<TlsTraits>{};
             d->configure(settings);
             restinio::asio_ns::ssl::context tls{restinio::asio_ns::ssl::context::tls_server};
-            tls.set_options(restinio::asio_ns::ssl::context::default_workarounds |
-                            restinio::asio_ns::ssl::context::no_sslv2 | restinio::asio_ns::ssl::context::no_sslv3 |
-                            restinio::asio_ns::ssl::context::no_tlsv1 | restinio::asio_ns::ssl::context::no_tlsv1_1);
+            tls.set_options(
+                restinio::asio_ns::ssl::context::default_workarounds |
+                restinio::asio_ns::ssl::context::no_sslv2 | restinio::asio_ns::ssl::context::no_sslv3 |
+                restinio::asio_ns::ssl::context::no_tlsv1 | restinio::asio_ns::ssl::context::no_tlsv1_1);
             tls.use_certificate_chain_file(s.tlsCertificate.toStdString());
             tls.use_private_key_file(s.tlsKey.toStdString(), restinio::asio_ns::ssl::context::pem);
             settings.tls_context(std::move(tls));

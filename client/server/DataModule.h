@@ -53,8 +53,8 @@ public:
     // ---- connection and configuration (Config2.ini) -------------------------------------------
     QString vHost = QStringLiteral("localhost");
     QString vPorta = QStringLiteral("7051");
-    bool vHttps = false;  // https (Config2.ini "https" = 1): the server's certificate is verified
-    QString vArquivoCA;   // CertificadoCA: the company's own certificate authority (PEM); empty = the system's
+    bool vHttps = false; // https (Config2.ini "https" = 1): the server's certificate is verified
+    QString vArquivoCA;  // CertificadoCA: the company's own certificate authority (PEM); empty = the system's
     QString vModuloServer;
     QString vPasta; // folder of Config2.ini / the executable, with trailing separator
     bool vDicaSenha = true;

@@ -37,7 +37,8 @@ struct Conexao
     QString arquivoCA;
     QString base() const
     {
-        return (https ? QStringLiteral("https://") : QStringLiteral("http://")) + host + QLatin1Char(':') + porta;
+        return (https ? QStringLiteral("https://") : QStringLiteral("http://")) + host + QLatin1Char(':') +
+               porta;
     }
 };
 
@@ -325,13 +326,14 @@ RespostaHttp grava(const char* metodo, const QString& caminho, const QString& co
     RequisicaoHttp req;
     req.metodo = metodo;
     req.corpo = corpo.toUtf8();
-    const QByteArray chave = QCryptographicHash::hash(QByteArray(metodo) + ' ' + caminho.toUtf8() + '\n' + req.corpo,
-                                                      QCryptographicHash::Sha256);
+    const QByteArray chave = QCryptographicHash::hash(
+        QByteArray(metodo) + ' ' + caminho.toUtf8() + '\n' + req.corpo, QCryptographicHash::Sha256);
     {
         QMutexLocker lock(&mutexPendentes);
         auto& pendentes = gravacoesSemResposta();
         const auto it = pendentes.find(chave);
-        req.idRequisicao = it != pendentes.end() ? it->second : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        req.idRequisicao =
+            it != pendentes.end() ? it->second : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     }
     for (int tentativa = 0;; ++tentativa) {
         const Conexao c = conexaoAtual();
@@ -450,7 +452,8 @@ QString AutenticaUsuario(const QString& usuario, const QString& senha, QString* 
     const RespostaHttp r = executa("GET", QStringLiteral("/login"), corpo, false, false, nullptr);
     const QString invalido = QStringLiteral("Usuário ou senha inválida.");
     // Too many failed attempts, or too many at once: the server's own text says how long to wait.
-    if ((r.status == 429 || r.status == 503) && !r.corpo.trimmed().isEmpty()) throw Error(corpoTexto(r.corpo));
+    if ((r.status == 429 || r.status == 503) && !r.corpo.trimmed().isEmpty())
+        throw Error(corpoTexto(r.corpo));
     if (r.status != 200) throw Error(invalido);
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
     const QJsonObject obj = doc.object();

@@ -324,11 +324,10 @@ TEST_P(RegistersTest, InsertUpdateAndDeleteKeepTheSearchInStep)
                                          {"T05_Contato", FT::String, "Rui"}}));
     ASSERT_GT(k, 0);
     // An update names only what it changes: the contact stays.
-    EXPECT_EQ(
-        writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, k},
-                            {"T05_Versao", FT::Integer, 0},
-                            {"T05_Fornecedor", FT::String, t + " BETA"}})),
-        k);
+    EXPECT_EQ(writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, k},
+                                  {"T05_Versao", FT::Integer, 0},
+                                  {"T05_Fornecedor", FT::String, t + " BETA"}})),
+              k);
     EXPECT_EQ(queryOk(5, t + " ALFA")->recordCount(), 0);
     auto foundPtr = queryOk(5, t + " BETA");
     MemTable& found = *foundPtr;

@@ -269,7 +269,8 @@ TEST(HttpSettingsTest, OversizedBodyIsRefusedAndTheServerGoesOn)
     const qint64 before = s.count("T04_CLIENT");
 
     // Over the limit the connection is closed from the declared length, before the body is read.
-    for (const QByteArray& body : {"{\"FILTRO\":\"" + QByteArray(100 * 1024, 'A') + "\"}", QByteArray(8 * 1024 * 1024, 'B')}) {
+    for (const QByteArray& body :
+         {"{\"FILTRO\":\"" + QByteArray(100 * 1024, 'A') + "\"}", QByteArray(8 * 1024 * 1024, 'B')}) {
         const HttpResult r = c.request("POST", "?FLAG=4&ROTINA=T", body);
         EXPECT_EQ(r.status, 0) << r.text().toStdString();
     }

@@ -8,11 +8,11 @@
 #include "store/Database.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <arpa/inet.h>
 #include <atomic>
@@ -34,7 +34,11 @@ namespace {
 
 QString tag()
 {
-    return QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper().replace(QRegularExpression("[0-9]"), "Q");
+    return QUuid::createUuid()
+        .toString(QUuid::Id128)
+        .left(8)
+        .toUpper()
+        .replace(QRegularExpression("[0-9]"), "Q");
 }
 
 // A raw TCP connection to the server, for what an HTTP library would not do.
@@ -62,7 +66,8 @@ public:
     {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
             if (n <= 0) return false;
             done += n;
         }
@@ -76,7 +81,8 @@ public:
         *closed = false;
         const auto end = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return got;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, int(left.count())) <= 0) return got;
@@ -131,9 +137,10 @@ protected:
     }
     int createUser(const QString& name, const QString& password)
     {
-        const HttpResult r = api().write(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
-                                                     {"T01_Usuario", FT::String, name},
-                                                     {"T01_Senha", FT::String, ApiClient::scramble(password)}}));
+        const HttpResult r =
+            api().write(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
+                                    {"T01_Usuario", FT::String, name},
+                                    {"T01_Senha", FT::String, ApiClient::scramble(password)}}));
         EXPECT_EQ(r.status, 200) << r.text().toStdString();
         return r.text().toInt();
     }
@@ -146,7 +153,8 @@ protected:
 TEST_P(ReliabilityTest, BurstBeyondTheOpenFileLimitLeavesTheServerListening)
 {
     // No cap: the burst really runs the process out of descriptors.
-    auto s = ownServer(GetParam(), {"ArquivosAbertos=200", "MaxConexoes=100000", "MaxConexoesPorEndereco=100000"});
+    auto s =
+        ownServer(GetParam(), {"ArquivosAbertos=200", "MaxConexoes=100000", "MaxConexoesPorEndereco=100000"});
     {
         std::vector<std::unique_ptr<RawSocket>> burst;
         for (int i = 0; i < 400; ++i)
@@ -206,13 +214,14 @@ TEST_P(ReliabilityTest, BodiesOverTheLimitsAreRefusedBeforeTheyAreRead)
     } cases[] = {
         {"declared length over the limit, with a token",
          "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 100000000\r\n\r\n"},
-        {"sign-in larger than the small limit", "GET /login HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n"},
+        {"sign-in larger than the small limit",
+         "GET /login HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n"},
         {"no token, declared 60 MB", "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nContent-Length: 60000000\r\n\r\n"},
-        {"forged token, declared 60 MB",
-         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer abc.def.ghi\r\nContent-Length: 60000000\r\n\r\n"},
+        {"forged token, declared 60 MB", "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer "
+                                         "abc.def.ghi\r\nContent-Length: 60000000\r\n\r\n"},
         {"no token, chunked body growing past the small limit",
-         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" + QByteArray(0x4000, 'x') +
-             "\r\n"},
+         "POST /?FLAG=4 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n4000\r\n" +
+             QByteArray(0x4000, 'x') + "\r\n"},
     };
     for (const Case& c : cases) {
         RawSocket sock(s->port());
@@ -281,8 +290,8 @@ TEST_P(ReliabilityTest, SignInFloodDoesNotDelayReads)
     for (auto& t : attackers)
         t.join();
     std::sort(ms.begin(), ms.end());
-    std::printf("read under a 6-thread sign-in flood: median %.1f ms, max %.1f ms (%d attempts)\n", ms[15], ms.back(),
-                attempts.load());
+    std::printf("read under a 6-thread sign-in flood: median %.1f ms, max %.1f ms (%d attempts)\n", ms[15],
+                ms.back(), attempts.load());
     // Bound: median 100 ms (0.4 s before, waiting behind the hashes).
     EXPECT_LT(ms[15], 100.0);
 }
@@ -296,7 +305,8 @@ TEST_P(ReliabilityTest, FailedSignInsAreThrottledPerNameAndAddressOnly)
     // From this address even the right password waits now, and is told so.
     HttpResult r = attacker.login("ADMIN", "ADMIN");
     EXPECT_EQ(r.status, 429);
-    EXPECT_TRUE(r.text().startsWith("Muitas tentativas de acesso sem sucesso. Aguarde ")) << r.text().toStdString();
+    EXPECT_TRUE(r.text().startsWith("Muitas tentativas de acesso sem sucesso. Aguarde "))
+        << r.text().toStdString();
     // The real user elsewhere is not locked out.
     ApiClient user(s->baseUrl());
     user.sourceAddress = "127.0.0.2";
@@ -440,7 +450,8 @@ TEST_P(ReliabilityTest, ValuesLongerThanTheirColumnAreRefused)
 TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
 {
     const QString name = "REPEAT " + tag();
-    auto row = oneRow({{"T04_NumCliente", FT::Integer, 0}, {"T04_Cliente", FT::String, name},
+    auto row = oneRow({{"T04_NumCliente", FT::Integer, 0},
+                       {"T04_Cliente", FT::String, name},
                        {"T04_NumFilial", FT::Integer, 0}});
     ApiClient::Options o;
     o.gzip = false;
@@ -488,9 +499,10 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
     ASSERT_EQ(api().write(4, *row).status, 200);
     ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
 
-    QSqlQuery q = server().db().exec("SELECT operacao, num_usuario, rotina, antes, depois, data_hora FROM AUDITORIA"
-                                     " WHERE tabela = 'T04_CLIENT' AND chave = ? ORDER BY id",
-                                     {key});
+    QSqlQuery q =
+        server().db().exec("SELECT operacao, num_usuario, rotina, antes, depois, data_hora FROM AUDITORIA"
+                           " WHERE tabela = 'T04_CLIENT' AND chave = ? ORDER BY id",
+                           {key});
     QStringList ops;
     std::vector<QJsonObject> before, after;
     while (q.next()) {
@@ -499,15 +511,20 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
         before.push_back(QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object());
         after.push_back(QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object());
         const QVariant when = q.value(5);
-        if (GetParam() == "sqlite") EXPECT_TRUE(when.toString().endsWith('Z')) << when.toString().toStdString();
-        const QDateTime t = when.typeId() == QMetaType::QDateTime ? when.toDateTime()
-                                                                  : QDateTime::fromString(when.toString(), Qt::ISODateWithMs);
-        EXPECT_LT(std::abs(t.toUTC().secsTo(QDateTime::currentDateTimeUtc())), 600) << when.toString().toStdString();
+        if (GetParam() == "sqlite")
+            EXPECT_TRUE(when.toString().endsWith('Z')) << when.toString().toStdString();
+        const QDateTime t = when.typeId() == QMetaType::QDateTime
+                                ? when.toDateTime()
+                                : QDateTime::fromString(when.toString(), Qt::ISODateWithMs);
+        EXPECT_LT(std::abs(t.toUTC().secsTo(QDateTime::currentDateTimeUtc())), 600)
+            << when.toString().toStdString();
     }
     ASSERT_EQ(ops, QStringList({"I", "A", "E"}));
     EXPECT_EQ(after[0].value("T04_Cliente").toString(), name);
-    EXPECT_EQ(before[1], QJsonObject({{"T04_Cidade", QJsonValue::Null}})) << QJsonDocument(before[1]).toJson().constData();
-    EXPECT_EQ(after[1], QJsonObject({{"T04_Cidade", "NOVA"}})) << QJsonDocument(after[1]).toJson().constData();
+    EXPECT_EQ(before[1], QJsonObject({{"T04_Cidade", QJsonValue::Null}}))
+        << QJsonDocument(before[1]).toJson().constData();
+    EXPECT_EQ(after[1], QJsonObject({{"T04_Cidade", "NOVA"}}))
+        << QJsonDocument(after[1]).toJson().constData();
     EXPECT_FALSE(before[2].isEmpty());
     EXPECT_TRUE(after[2].isEmpty());
 }

@@ -355,7 +355,9 @@ private slots:
     // saved again carries the same one (the server answers it with the first answer).
     void identificadorDaGravacao()
     {
-        auto grava = [this](int flag) { return [this, flag] { GravaDados(*tabela, flag, QStringLiteral("F"), true); }; };
+        auto grava = [this](int flag) {
+            return [this, flag] { GravaDados(*tabela, flag, QStringLiteral("F"), true); };
+        };
         const QByteArray a = executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id");
         const QByteArray b = executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id");
         QVERIFY(!a.isEmpty());
@@ -367,9 +369,10 @@ private slots:
         // Answered now: the next save is a new write.
         QVERIFY(executa(200, "1", grava(4)).req.cabecalhos.value("x-request-id") != semResposta);
         // Queries carry none.
-        QVERIFY(executa(200, "{}", [this] { ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("F")); })
-                    .req.cabecalhos.value("x-request-id")
-                    .isEmpty());
+        QVERIFY(
+            executa(200, "{}", [this] { ConsultaDados(*tabela, 4, QString(), true, QStringLiteral("F")); })
+                .req.cabecalhos.value("x-request-id")
+                .isEmpty());
         tabela->close();
         tabela->clearFields();
         delete tabela;
@@ -379,8 +382,10 @@ private slots:
     // Too many failed sign-ins: the server's own text, not "wrong password".
     void loginRecusadoPorTentativas()
     {
-        const QByteArray texto = "Muitas tentativas de acesso sem sucesso. Aguarde 8 segundo(s) e tente novamente.";
-        const Resultado r = executa(429, texto, [] { ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("X")); });
+        const QByteArray texto =
+            "Muitas tentativas de acesso sem sucesso. Aguarde 8 segundo(s) e tente novamente.";
+        const Resultado r =
+            executa(429, texto, [] { ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("X")); });
         QCOMPARE(r.erro, QString::fromUtf8(texto));
     }
 

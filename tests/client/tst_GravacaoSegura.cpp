@@ -43,8 +43,8 @@ bool certificado(const QString& pasta, QString* cert, QString* chave)
     *chave = pasta + QStringLiteral("/servidor.key");
     QProcess p;
     p.start(QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
-             "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", *chave, "-out", *cert});
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+             "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", *chave, "-out", *cert});
     return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
@@ -112,8 +112,8 @@ private slots:
         } catch (const Error& e) {
             erro = e.message();
         }
-        QVERIFY2(erro.contains(
-                     QStringLiteral("O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.")),
+        QVERIFY2(erro.contains(QStringLiteral(
+                     "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.")),
                  qPrintable(erro));
         QCOMPARE(b.fieldByName(QStringLiteral("T04_Cidade"))->asString(), QStringLiteral("SEGUNDA"));
 

@@ -43,8 +43,8 @@ struct HttpResult
     long status = 0; // 0 when the request did not reach the server
     QByteArray body; // decoded (gunzipped) unless the request asked for the raw body
     QByteArray contentType;
-    QByteArray contentEncoding; // "gzip" when the server compressed the answer
-    QString error;              // transport error text
+    QByteArray contentEncoding;          // "gzip" when the server compressed the answer
+    QString error;                       // transport error text
     double firstByteMs = 0, totalMs = 0; // time to the first byte of the answer, and to its end
 
     QString text() const { return QString::fromUtf8(body); }
