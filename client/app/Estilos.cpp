@@ -87,7 +87,13 @@ bool AplicaEstilo(const QString& nome)
     p.setColor(QPalette::Highlight, destaque);
     p.setColor(QPalette::HighlightedText, textoDestaque);
     p.setColor(QPalette::Link, destaque);
-    const QColor apagado = janela.lightness() < 128 ? texto.darker(170) : texto.lighter(250);
+    // Disabled text half way to the background: lighter() leaves black text black, and a disabled
+    // button would look like an enabled one.
+    const auto mistura = [](const QColor& a, const QColor& b, double t) {
+        return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                                float(a.blueF() * (1 - t) + b.blueF() * t));
+    };
+    const QColor apagado = mistura(texto, botao, 0.55);
     p.setColor(QPalette::Disabled, QPalette::Text, apagado);
     p.setColor(QPalette::Disabled, QPalette::WindowText, apagado);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, apagado);

@@ -80,6 +80,19 @@ DBEdit* TModeloEditor::texto(const QString& nome, const QString& campo, int tama
     return e;
 }
 
+void TModeloEditor::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The template makes BotaoOK before the register adds its fields, so in creation order it
+    // would come right after the name: Enter from the name would land on OK (and press it). OK
+    // goes after the editor's last control.
+    QWidget* ultimo = nullptr;
+    QWidget* w = nextInFocusChain();
+    for (int passos = 0; w && w != this && passos < 10000; ++passos, w = w->nextInFocusChain())
+        if (w != BotaoOK && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) ultimo = w;
+    if (ultimo) QWidget::setTabOrder(ultimo, BotaoOK);
+}
+
 void TModeloEditor::executaValidacao(MemTable& t)
 {
     if (def_.valida) def_.valida(t);

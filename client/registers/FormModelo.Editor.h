@@ -68,6 +68,7 @@ protected:
     void mostraErro(const std::exception& e);
     void focaEtapa();
     void executaValidacao(MemTable& t);
+    void showEvent(QShowEvent* e) override;
 
     DefinicaoEditor def_;
     QGridLayout* grade_;

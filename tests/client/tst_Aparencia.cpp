@@ -40,6 +40,22 @@ private slots:
         AplicaEstilo(NomesEstilos().value(sessao.dm->vSkin));
     }
 
+    // In every style a disabled button's text stands apart from an enabled one's.
+    void textoDesabilitado()
+    {
+        for (const QString& nome : NomesEstilos()) {
+            QVERIFY(AplicaEstilo(nome));
+            const QPalette p = QApplication::palette();
+            const QColor ativo = p.color(QPalette::Active, QPalette::ButtonText);
+            const QColor apagado = p.color(QPalette::Disabled, QPalette::ButtonText);
+            const int diferenca = qAbs(ativo.red() - apagado.red()) + qAbs(ativo.green() - apagado.green()) +
+                                  qAbs(ativo.blue() - apagado.blue());
+            QVERIFY2(diferenca > 120, qPrintable(nome + QStringLiteral(": ") + ativo.name() + QLatin1Char(' ') +
+                                                 apagado.name()));
+        }
+        AplicaEstilo(NomesEstilos().value(sessao.dm->vSkin));
+    }
+
     void login()
     {
         TFormT01_USUARI_Login1 d;

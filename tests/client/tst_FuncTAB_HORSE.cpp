@@ -8,10 +8,15 @@
 #include "dataset/MemTable.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "server/TokenFormulario.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <thread>
 #include <QtTest>
 #include <functional>
 
@@ -405,6 +410,52 @@ private slots:
         executa(401, "", [&] { chave = GravaDados(*tabela, 4, QStringLiteral("F"), true); });
         QCOMPARE(chave, 0);
         QCOMPARE(reLogins, 2);
+    }
+
+    // A token attached to a form goes only with the calls in a scope of that form (or of a widget
+    // below it), on this thread and at this event-loop level; a 401 there does not ask for a new
+    // sign-in (that would renew the session's token, not the lent one).
+    void tokenEmprestado()
+    {
+        auto* form = new QWidget;
+        auto* filho = new QWidget(form);
+        AnexaTokenFormulario(form, QStringLiteral("adm.in"));
+        QCOMPARE(TokenFormulario(filho), QStringLiteral("adm.in"));
+        const auto portador = [](const Resultado& r) { return r.req.cabecalhos.value("authorization"); };
+        const auto grava = [this] { GravaDados(*tabela, 4, QStringLiteral("F"), true); };
+
+        QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer tok.en"));
+        {
+            EscopoToken escopo(filho);
+            QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer adm.in"));
+            // Another thread meanwhile: the session's token.
+            QCOMPARE(portador(executa(200, "1", [&] { std::thread(grava).join(); })), QByteArray("Bearer tok.en"));
+            // A nested event loop (a dialog opened inside the scope): the session's token.
+            QCOMPARE(portador(executa(200, "1",
+                                      [&] {
+                                          QEventLoop laco;
+                                          QTimer::singleShot(0, &laco, [&] {
+                                              grava();
+                                              laco.quit();
+                                          });
+                                          laco.exec();
+                                      })),
+                     QByteArray("Bearer tok.en"));
+            QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer adm.in"));
+            reLogins = 0;
+            const Resultado r = executa(401, "", grava);
+            QCOMPARE(r.erro, QStringLiteral("A autorização do administrador expirou. Feche esta janela e abra-a novamente."));
+            QCOMPARE(reLogins, 0);
+        }
+        QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer tok.en"));
+        delete form; // the token goes with its form
+        auto* outro = new QWidget;
+        {
+            EscopoToken escopo(outro);
+            QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer tok.en"));
+        }
+        delete outro;
+        QCOMPARE(dm->vJWT, QStringLiteral("tok.en"));
     }
 
     // A 200 that is not a document: the codec's error reaches the caller.

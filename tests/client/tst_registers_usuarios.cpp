@@ -170,6 +170,35 @@ private slots:
         QCOMPARE(emPanel2(f->frFiltro), caixa);
     }
 
+    // Enter walks the editor's fields in order and reaches OK last (OK is made by the template
+    // before the register's fields), in the users' and the clients' editors alike.
+    void enterNosEditores()
+    {
+        std::unique_ptr<TFormT01_USUARI_Exclui> f(abreCadastro<TFormT01_USUARI_Exclui>());
+        clica(f->BotaoInclui);
+        auto* ed = qobject_cast<TFormT01_USUARI_Inclui*>(f->editorAtual());
+        QVERIFY(ed);
+        ed->frNome->setFocus();
+        QStringList focos;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+            focos << f->focusWidget()->objectName();
+        }
+        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("frEmail"), QStringLiteral("BotaoOK")}));
+        QVERIFY(Mensagens::textos().isEmpty()); // nothing saved on the way
+
+        std::unique_ptr<TFormT04_CLIENT_Exclui> c(abreCadastro<TFormT04_CLIENT_Exclui>());
+        clica(c->BotaoInclui);
+        auto* ce = qobject_cast<TFormT04_CLIENT_Inclui*>(c->editorAtual());
+        QVERIFY(ce);
+        QCOMPARE(ce->frNome->nextInFocusChain()->objectName() == QLatin1String("BotaoOK"), false);
+        QWidget* ultimo = nullptr;
+        for (QWidget* w = ce->nextInFocusChain(); w != ce; w = w->nextInFocusChain())
+            if (ce->isAncestorOf(w) && w->isVisibleTo(ce) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                ultimo = w;
+        QCOMPARE(ultimo, static_cast<QWidget*>(ce->BotaoOK));
+    }
+
     // The insert editor: refusals keep what was typed; the saved user signs in with the password
     // as typed (scrambled once).
     void novoUsuarioEntra()
