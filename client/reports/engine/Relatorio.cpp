@@ -7,7 +7,6 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
-#include <QPicture>
 #include <QtCharts/QChart>
 #include <cmath>
 
@@ -609,25 +608,18 @@ private:
         }
     }
 
-    // Charts are rendered once into a picture at layout time, in millimetre-based coordinates.
+    // Charts keep millimetre-based scene units (1 mm = 4 units keeps their fonts legible).
     int desenhaGrafico(const Elemento& e, const QRectF& mm)
     {
         if (!e.grafico) return -1;
-        std::unique_ptr<QChart> chart(e.grafico(ctx_));
+        QChart* chart = e.grafico(ctx_);
         if (!chart) return -1;
-        QGraphicsScene cena;
-        // Chart geometry in points-like units: 1 mm = 4 units keeps fonts legible.
+        auto cena = std::make_shared<QGraphicsScene>();
         const QRectF area(0, 0, mm.width() * 4, mm.height() * 4);
+        cena->addItem(chart); // the scene owns the chart
         chart->setGeometry(area);
-        QChart* c = chart.release();
-        cena.addItem(c);
-        cena.setSceneRect(area);
-        auto pic = std::make_shared<QPicture>();
-        {
-            QPainter p(pic.get());
-            cena.render(&p, area, area);
-        }
-        doc_.graficos.push_back(pic);
+        cena->setSceneRect(area);
+        doc_.graficos.push_back(std::move(cena));
         return int(doc_.graficos.size()) - 1;
     }
 
@@ -724,12 +716,8 @@ void Documento::desenha(QPainter& p, int indice) const
             p.drawImage(r, imagens[size_t(it.imagem)]);
             break;
         case TipoElemento::Grafico: {
-            const QPicture& pic = *graficos[size_t(it.grafico)];
-            p.save();
-            p.translate(r.topLeft());
-            p.scale(r.width() / (it.retangulo.width() * 4), r.height() / (it.retangulo.height() * 4));
-            p.drawPicture(0, 0, pic);
-            p.restore();
+            QGraphicsScene& cena = *graficos[size_t(it.grafico)];
+            cena.render(&p, r, cena.sceneRect(), Qt::IgnoreAspectRatio);
             break;
         }
         default: {

@@ -30,6 +30,7 @@
 class QPainter;
 class QPaintDevice;
 class QChart;
+class QGraphicsScene;
 
 namespace orv {
 class MemTable;
@@ -248,8 +249,9 @@ struct Documento
     QDateTime dataImpressao;
     std::vector<Fonte> fontes;
     std::vector<QImage> imagens;
-    // Charts are built while laying out (the row is known then) and drawn from a picture.
-    std::vector<std::shared_ptr<class QPicture>> graficos;
+    // Charts are built while laying out (the row is known then); each scene holds its chart and
+    // is rendered into the page on the device, so its texts stay texts in a PDF.
+    std::vector<std::shared_ptr<QGraphicsScene>> graficos;
     std::vector<PaginaPronta> paginas;
     bool cancelado = false;
 
