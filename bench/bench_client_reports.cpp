@@ -83,30 +83,39 @@ int main(int argc, char** argv)
     form.ppReport1.dados = DM->RelMemTable;
     std::shared_ptr<rel::Documento> doc;
     double cpu = 0;
-    const double primeira = melhor(3, [&] {
-        doc = form.Compoe();
-        QImage img(qRound(rel::mmParaPixels(210, 96)), qRound(rel::mmParaPixels(297, 96)), QImage::Format_RGB32);
-        img.setDotsPerMeterX(qRound(96 / 0.0254));
-        img.setDotsPerMeterY(qRound(96 / 0.0254));
-        img.fill(Qt::white);
-        QPainter p(&img);
-        doc->desenha(p, 0);
-    }, &cpu);
-    std::printf("listing 10,000 rows: %d pages; layout + first preview page %.0f ms, cpu %.0f ms (bar 1,000 ms)\n",
-                doc->totalPaginas(), primeira, cpu);
-    const double pdf = melhor(3, [&] {
-        const QString arq = pasta.filePath("lista.pdf");
-        QFile::remove(arq);
-        auto d = form.Compoe();
-        rel::GravaPdf(*d, arq);
-    }, &cpu);
-    std::printf("listing 10,000 rows: whole PDF (layout included) %.0f ms, cpu %.0f ms (bar 5,000 ms)\n", pdf, cpu);
+    const double primeira = melhor(
+        3,
+        [&] {
+            doc = form.Compoe();
+            QImage img(qRound(rel::mmParaPixels(210, 96)), qRound(rel::mmParaPixels(297, 96)),
+                       QImage::Format_RGB32);
+            img.setDotsPerMeterX(qRound(96 / 0.0254));
+            img.setDotsPerMeterY(qRound(96 / 0.0254));
+            img.fill(Qt::white);
+            QPainter p(&img);
+            doc->desenha(p, 0);
+        },
+        &cpu);
+    std::printf(
+        "listing 10,000 rows: %d pages; layout + first preview page %.0f ms, cpu %.0f ms (bar 1,000 ms)\n",
+        doc->totalPaginas(), primeira, cpu);
+    const double pdf = melhor(
+        3,
+        [&] {
+            const QString arq = pasta.filePath("lista.pdf");
+            QFile::remove(arq);
+            auto d = form.Compoe();
+            rel::GravaPdf(*d, arq);
+        },
+        &cpu);
+    std::printf("listing 10,000 rows: whole PDF (layout included) %.0f ms, cpu %.0f ms (bar 5,000 ms)\n", pdf,
+                cpu);
 
     MemTable grande;
     clientes(grande, 100000);
     int n = 0;
-    const double xlsx =
-        melhor(3, [&] { rel::ExportaXlsx(grande, pasta.filePath(QString("t%1.xlsx").arg(n++))); }, &cpu);
+    const double xlsx = melhor(
+        3, [&] { rel::ExportaXlsx(grande, pasta.filePath(QString("t%1.xlsx").arg(n++))); }, &cpu);
     std::printf("xlsx 100,000 rows x 8 columns: %.0f ms, cpu %.0f ms (bar 3,000 ms)\n", xlsx, cpu);
     DM = nullptr;
     return 0;

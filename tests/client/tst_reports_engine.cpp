@@ -41,7 +41,8 @@ Relatorio base(const MemTable& t)
     r.dados = &t;
     r.dataImpressao = QDateTime(QDate(2026, 12, 13), QTime(9, 0));
     r.cabecalhoPagina.altura = 10;
-    r.cabecalhoPagina.adiciona(Sistema("pg", TipoSistema::PaginaDeTotal, 126, 1, 60, Fonte(), Alinhamento::Direita));
+    r.cabecalhoPagina.adiciona(
+        Sistema("pg", TipoSistema::PaginaDeTotal, 126, 1, 60, Fonte(), Alinhamento::Direita));
     r.rodapePagina.altura = 6;
     r.rodapePagina.adiciona(Texto("rod", 0, 1, "RODAPE"));
     r.detalhe.altura = 5;
@@ -79,13 +80,17 @@ private slots:
     void gruposEVariaveis()
     {
         MemTable t;
-        preenche(t, {{"A", "0,10", "a1"}, {"A", "0,20", "a2"}, {"B", "1.000,00", "b1"}, {"B", "0,01", "b2"},
+        preenche(t, {{"A", "0,10", "a1"},
+                     {"A", "0,20", "a2"},
+                     {"B", "1.000,00", "b1"},
+                     {"B", "0,01", "b2"},
                      {"B", "0,02", "b3"}});
         const Documento d = Compoe(base(t));
         QCOMPARE(d.totalPaginas(), 1);
         const QStringList x = d.textos(0);
         const QString j = x.join('|');
-        QVERIFY2(j.contains("A|a1|0,10|0,10|a2|0,20|0,30|Subtotal|2|0,30|B|b1|1.000,00|1.000,30"), qPrintable(j));
+        QVERIFY2(j.contains("A|a1|0,10|0,10|a2|0,20|0,30|Subtotal|2|0,30|B|b1|1.000,00|1.000,30"),
+                 qPrintable(j));
         QVERIFY2(j.contains("Subtotal|3|1.000,03|TotalGeral|1.000,33"), qPrintable(j));
     }
 
@@ -116,8 +121,10 @@ private slots:
     {
         MemTable t;
         QList<std::tuple<QString, QString, QString>> linhas;
-        for (int i = 0; i < 45; ++i) linhas.append({"A", "1,00", QStringLiteral("a%1").arg(i)});
-        for (int i = 0; i < 10; ++i) linhas.append({"B", "1,00", QStringLiteral("b%1").arg(i)});
+        for (int i = 0; i < 45; ++i)
+            linhas.append({"A", "1,00", QStringLiteral("a%1").arg(i)});
+        for (int i = 0; i < 10; ++i)
+            linhas.append({"B", "1,00", QStringLiteral("b%1").arg(i)});
         preenche(t, linhas);
         Relatorio r = base(t);
         r.grupos[0].manterJunto = true;
@@ -146,7 +153,8 @@ private slots:
     {
         MemTable t;
         QList<std::tuple<QString, QString, QString>> linhas;
-        for (int i = 0; i < 3000; ++i) linhas.append({"A", "1,00", "x"});
+        for (int i = 0; i < 3000; ++i)
+            linhas.append({"A", "1,00", "x"});
         preenche(t, linhas);
         const Documento d = Compoe(base(t), [](int feitas, int) { return feitas < 500; });
         QVERIFY(d.cancelado);
