@@ -3,6 +3,7 @@
 //   search       FLAG 4 by initials with 100,000 clients (median)
 //   choosers     FLAG 54, every client, gzip-compressed (median)
 //   sign-in      GET /login (median)
+//   listing      the summary client listing report, every branch, 100,000 clients (median)
 // Options: --clients N --seconds S --rows N --backend sqlite|pg --skip-load
 #include "BenchData.h"
 #include "auth/Passwords.h"
@@ -208,5 +209,19 @@ int main(int argc, char** argv)
         "JSON, %.1f MB compressed\n",
         rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
         double(zipped) / 1e6);
+    
+    // The client listing report (every branch): what the listing form waits for.
+    std::vector<double> listing;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        const HttpResult r = c.report("FormT04_CLIENT_Relat1", QJsonObject{{"FILIAL", "0"}});
+        listing.push_back(ms(t0));
+        if (r.status != 200) {
+            std::printf("listing failed: %ld %s\n", r.status, r.text().left(200).toUtf8().constData());
+            return 1;
+        }
+    }
+    std::printf("FormT04_CLIENT_Relat1 (%d clients, gzip): median %.1f ms, p95 %.1f ms\n", rows,
+                percentile(listing, 50), percentile(listing, 95));
     return 0;
 }

@@ -14,11 +14,11 @@ using FT = FieldType;
 const std::vector<FieldDef>& camposCheque()
 {
     static const std::vector<FieldDef> c = {
-        {"MEM_Cheque", FT::Integer},          {"MEM_Data", FT::Date},
-        {"ABS_Debito", FT::Money},            {"MEM_Nome", FT::String, 50},
-        {"MEM_Banco", FT::String, 30},        {"MEM_Plano", FT::String, 30},
-        {"MEM_Historico1", FT::String, 60},   {"MEM_Historico2", FT::String, 60},
-        {"MEM_Documento", FT::String, 10},    {"MEM_Parcela", FT::String, 10},
+        {"MEM_Cheque", FT::Integer},        {"MEM_Data", FT::Date},
+        {"ABS_Debito", FT::Money},          {"MEM_Nome", FT::String, 50},
+        {"MEM_Banco", FT::String, 30},      {"MEM_Plano", FT::String, 30},
+        {"MEM_Historico1", FT::String, 60}, {"MEM_Historico2", FT::String, 60},
+        {"MEM_Documento", FT::String, 10},  {"MEM_Parcela", FT::String, 10},
     };
     return c;
 }
@@ -33,7 +33,8 @@ qint64 numero(const Request& req, const char* chave, qint64 vazio)
     if (s.isEmpty()) return vazio;
     bool ok = false;
     const qint64 n = s.toLongLong(&ok);
-    if (!ok || n < 0) throw RequestError(QString("Valor inválido em %1: \"%2\".").arg(QLatin1String(chave), s.left(20)));
+    if (!ok || n < 0)
+        throw RequestError(QString("Valor inválido em %1: \"%2\".").arg(QLatin1String(chave), s.left(20)));
     return n;
 }
 
@@ -70,14 +71,16 @@ void cheques(Db& db, const Request& req, MemTable& out, bool porIntervalo)
     }
     params << faixa << banco << faixa;
     const QString sql =
-        "SELECT a.T07_Cheque, a.T07_Quitacao, ABS(a.T07_Pago), s.T05_Fornecedor, '', p.T09_Plano, a.T07_Obs1, "
+        "SELECT a.T07_Cheque, a.T07_Quitacao, ABS(a.T07_Pago), s.T05_Fornecedor, '', p.T09_Plano, "
+        "a.T07_Obs1, "
         "a.T07_Obs2, a.T07_Documento, a.T07_Parcela FROM T07_APAGAR a "
         "LEFT JOIN T05_FORNEC s ON s.T05_NumFornec = a.T07_NumFornec "
         "LEFT JOIN T09_PLACON p ON p.T09_NumPlano = a.T07_NumPlano "
         "WHERE a.T07_NumBanco = ? AND a.T07_Quitacao IS NOT NULL" +
         filtroPag +
         " UNION ALL "
-        "SELECT t.T12_Cheque, t.T12_Data, ABS(t.T12_Total), 'Transf. p/', c.T10_Banco, '', t.T12_Obs1, t.T12_Obs2, "
+        "SELECT t.T12_Cheque, t.T12_Data, ABS(t.T12_Total), 'Transf. p/', c.T10_Banco, '', t.T12_Obs1, "
+        "t.T12_Obs2, "
         "'', '' FROM T12_TRANSF t LEFT JOIN T10_BANCOS c ON c.T10_NumBanco = t.T12_NumBanco_C "
         "WHERE t.T12_NumBanco_D = ?" +
         filtroTrf + " ORDER BY 1, 2";
@@ -88,12 +91,12 @@ void cheques(Db& db, const Request& req, MemTable& out, bool porIntervalo)
 
 void registerChequeReports(ReportRegistry& registry)
 {
-    registry["FormT07_APAGAR_Cheque"] = ReportEntry(
-        [](Db& db, const Request& req, MemTable& out) { cheques(db, req, out, false); },
-        QStringLiteral("Relação dos Cheques Emitidos"));
-    registry["FormT07_APAGAR_CpCheq"] = ReportEntry(
-        [](Db& db, const Request& req, MemTable& out) { cheques(db, req, out, true); },
-        QStringLiteral("Emissão da Cópia do Cheque"));
+    registry["FormT07_APAGAR_Cheque"] =
+        ReportEntry([](Db& db, const Request& req, MemTable& out) { cheques(db, req, out, false); },
+                    QStringLiteral("Relação dos Cheques Emitidos"));
+    registry["FormT07_APAGAR_CpCheq"] =
+        ReportEntry([](Db& db, const Request& req, MemTable& out) { cheques(db, req, out, true); },
+                    QStringLiteral("Emissão da Cópia do Cheque"));
 }
 
 } // namespace orv::server

@@ -14,9 +14,9 @@ using FT = FieldType;
 
 struct Listagem
 {
-    QString tabela;     // T04_CLIENT
-    QString prefixo;    // T04_
-    QString nomeBusca;  // ordering column
+    QString tabela;               // T04_CLIENT
+    QString prefixo;              // T04_
+    QString nomeBusca;            // ordering column
     std::vector<FieldDef> campos; // the register's own columns, key first
     QStringList extras;           // joined SELECT expressions, matching extraCampos
     std::vector<FieldDef> extraCampos;
@@ -29,7 +29,8 @@ int filialDe(const Request& req)
     if (req.filial.isEmpty()) return 0;
     bool ok = false;
     const int f = req.filial.toInt(&ok);
-    if (!ok || f < 0) throw RequestError(QString("Filial/empresa inválida: \"%1\".").arg(req.filial.left(20)));
+    if (!ok || f < 0)
+        throw RequestError(QString("Filial/empresa inválida: \"%1\".").arg(req.filial.left(20)));
     return f;
 }
 
@@ -107,8 +108,8 @@ Listagem listagemPlano()
     l.tabela = "T09_PLACON";
     l.prefixo = "T09_";
     l.nomeBusca = "T09_NomeBusca";
-    l.campos = {{"T09_NumPlano", FT::Integer},   {"T09_Plano", FT::String, 30},    {"T09_Tipo", FT::Integer},
-                {"T09_Obs", FT::String, 60},     {"T09_NumFilial", FT::Integer},   {"T09_NumGrupo", FT::Integer},
+    l.campos = {{"T09_NumPlano", FT::Integer},  {"T09_Plano", FT::String, 30},  {"T09_Tipo", FT::Integer},
+                {"T09_Obs", FT::String, 60},    {"T09_NumFilial", FT::Integer}, {"T09_NumGrupo", FT::Integer},
                 {"T09_Desativado", FT::Boolean}};
     l.extras = {"g.T08_Grupo", "f.T00_Filial"};
     l.extraCampos = {{"T08_Grupo", FT::String, 30}, {"T00_Filial", FT::String, 30}};
@@ -119,8 +120,9 @@ Listagem listagemPlano()
 
 ReportEntry listagem(Listagem l, const char* direito)
 {
-    return ReportEntry([l = std::move(l)](Db& db, const Request& req, MemTable& out) { executa(db, req, out, l); },
-                       QString::fromUtf8(direito));
+    return ReportEntry(
+        [l = std::move(l)](Db& db, const Request& req, MemTable& out) { executa(db, req, out, l); },
+        QString::fromUtf8(direito));
 }
 
 } // namespace
@@ -129,8 +131,10 @@ void registerListingReports(ReportRegistry& registry)
 {
     registry["FormT04_CLIENT_Relat1"] = listagem(listagemPessoas(true), "Relação dos Clientes - Resumido");
     registry["FormT04_CLIENT_Relat2"] = listagem(listagemPessoas(true), "Relação dos Clientes - Completo");
-    registry["FormT05_FORNEC_Relat1"] = listagem(listagemPessoas(false), "Relação dos Fornecedores - Resumido");
-    registry["FormT05_FORNEC_Relat2"] = listagem(listagemPessoas(false), "Relação dos Fornecedores - Completo");
+    registry["FormT05_FORNEC_Relat1"] =
+        listagem(listagemPessoas(false), "Relação dos Fornecedores - Resumido");
+    registry["FormT05_FORNEC_Relat2"] =
+        listagem(listagemPessoas(false), "Relação dos Fornecedores - Completo");
     registry["FormT09_PLACON_Relat1"] = listagem(listagemPlano(), "Relação do Plano de Contas");
 }
 

@@ -8,13 +8,13 @@ namespace {
 
 const char16_t* const Unidades[] = {u" Um ",   u" Dois ", u" Três ", u" Quatro ", u" Cinco ",
                                     u" Seis ", u" Sete ", u" Oito ", u" Nove "};
-const char16_t* const Dezenas10[] = {u"Dez ",      u"Onze ",      u" Doze ",   u"Treze ",   u"Quatorze ",
-                                     u"Quinze ",   u"Dezesseis ", u"Dezessete ", u"Dezoito ", u"Dezenove "};
+const char16_t* const Dezenas10[] = {u"Dez ",    u"Onze ",      u" Doze ",     u"Treze ",   u"Quatorze ",
+                                     u"Quinze ", u"Dezesseis ", u"Dezessete ", u"Dezoito ", u"Dezenove "};
 const char16_t* const Dezenas[] = {u"Vinte ",    u"Trinta ",  u"Quarenta ", u"Cinquenta ",
                                    u"Sessenta ", u"Setenta ", u"Oitenta ",  u"Noventa "};
-const char16_t* const Centenas[] = {u"Cento ",      u"Duzentos ",   u"Trezentos ",
+const char16_t* const Centenas[] = {u"Cento ",        u"Duzentos ",   u"Trezentos ",
                                     u"Quatrocentos ", u"Quinhentos ", u"Seiscentos ",
-                                    u"Setecentos ",  u"Oitocentos ",  u"Novecentos "};
+                                    u"Setecentos ",   u"Oitocentos ", u"Novecentos "};
 
 struct Moeda
 {
@@ -40,7 +40,9 @@ struct Extenso
         const QChar h = g[0], d = g[1], un = g[2];
         const QString tu = g.mid(1);
         const bool dezena10 = tu >= u"10" && tu <= u"19";
-        if (h != u'0') t += (tu == u"00" && h == u'1') ? QStringLiteral("Cem ") : QString::fromUtf16(Centenas[h.digitValue() - 1]);
+        if (h != u'0')
+            t += (tu == u"00" && h == u'1') ? QStringLiteral("Cem ")
+                                            : QString::fromUtf16(Centenas[h.digitValue() - 1]);
         if (dezena10) {
             if (h != u'0') t += u"E ";
             t += QString::fromUtf16(Dezenas10[tu.toInt() - 10]);
@@ -62,7 +64,7 @@ struct Extenso
             break;
         case Grupo::Unidades:
             t += (m + k + u).toLongLong() == 1 ? QString::fromUtf16(moeda->singular)
-                                              : QString::fromUtf16(moeda->plural);
+                                               : QString::fromUtf16(moeda->plural);
             break;
         case Grupo::Centavos:
             t += g.toInt() == 1 ? u"Centavo" : u"Centavos";

@@ -55,7 +55,8 @@ void TFormT06_RECEBI_Consul::Pesquisa()
     p.vRotina = objectName();
     ConsultaParametros(p);
     if (MemTable1->active())
-        if (Field* f = MemTable1->findField(QStringLiteral("T06_Recebido"))) f->setDisplayFormat(QStringLiteral("###,##0.00"));
+        if (Field* f = MemTable1->findField(QStringLiteral("T06_Recebido")))
+            f->setDisplayFormat(QStringLiteral("###,##0.00"));
 }
 
 } // namespace orv

@@ -14,7 +14,8 @@
 
 namespace orv {
 
-TModeloListagem::TModeloListagem(const DefinicaoListagem& def, QWidget* parent) : TModeloRelatorio(parent), def_(def)
+TModeloListagem::TModeloListagem(const DefinicaoListagem& def, QWidget* parent)
+    : TModeloRelatorio(parent), def_(def)
 {
     setObjectName(def_.nome);
     setWindowTitle(def_.caption);
@@ -61,7 +62,8 @@ void TModeloListagem::showEvent(QShowEvent* e)
 
 QString TModeloListagem::textoFilial() const
 {
-    if (!FrameLookupFilial || FrameLookupFilial->frLookupFilial->displayText().isEmpty()) return QStringLiteral("0");
+    if (!FrameLookupFilial || FrameLookupFilial->frLookupFilial->displayText().isEmpty())
+        return QStringLiteral("0");
     return QString::number(FrameLookupFilial->frLookupFilial->keyValue());
 }
 

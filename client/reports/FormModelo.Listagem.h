@@ -20,8 +20,8 @@ struct DefinicaoListagem
     QString titulo;  // ppRelator
     // Without a branch filter: the label of the filter area and the register query.
     QString rotuloSemFiltro;
-    int flag = -1;            // register query (ConsultaDados); -1 = report query by branch
-    QString filtro;           // FILTRO of the register query
+    int flag = -1;              // register query (ConsultaDados); -1 = report query by branch
+    QString filtro;             // FILTRO of the register query
     bool rotinaCaption = false; // ROTINA = the caption instead of the form's name
     QString mensagemVazia;
     QString indice;      // RelMemTable index field names ("" = as returned)
@@ -48,7 +48,7 @@ public:
 
     QGroupBox* GroupBox1 = nullptr; // the branch filter (report queries only)
     TFrame_LookupFilial* FrameLookupFilial = nullptr;
-    QLabel* Label1 = nullptr;       // the label of listings without a filter
+    QLabel* Label1 = nullptr; // the label of listings without a filter
 
     bool Validacao() override;
     void ppReport1HeaderBand1BeforePrint(rel::Banda& b, const rel::Contexto& c) override;

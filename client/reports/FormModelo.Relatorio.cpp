@@ -79,9 +79,12 @@ TModeloRelatorio::TModeloRelatorio(QWidget* parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(60);
-    BotaoVisualiza = botao(Panel1, "BotaoVisualiza", QStringLiteral("Visualizar"), QStringLiteral("Visualiza o relatório na tela."));
-    BotaoImprime = botao(Panel1, "BotaoImprime", QStringLiteral("Imprimir"), QStringLiteral("Envia o relatório para a impressora."));
-    BotaoExcel = botao(Panel1, "BotaoExcel", QStringLiteral("Excel"), QStringLiteral("Grava relatório em um arquivo no formato do Excel"));
+    BotaoVisualiza = botao(Panel1, "BotaoVisualiza", QStringLiteral("Visualizar"),
+                           QStringLiteral("Visualiza o relatório na tela."));
+    BotaoImprime = botao(Panel1, "BotaoImprime", QStringLiteral("Imprimir"),
+                         QStringLiteral("Envia o relatório para a impressora."));
+    BotaoExcel = botao(Panel1, "BotaoExcel", QStringLiteral("Excel"),
+                       QStringLiteral("Grava relatório em um arquivo no formato do Excel"));
     BotaoFechar = botao(Panel1, "BotaoFechar", QStringLiteral("Fechar"), QStringLiteral("Fechar"));
     BotaoFechar->setFixedWidth(100);
     auto* lp1 = new QHBoxLayout(Panel1);
@@ -130,10 +133,10 @@ void TModeloRelatorio::montaMoldura()
     cab.adiciona(Linha(0, 14.0, w, 1.5));
     cab.adiciona(Texto(QStringLiteral("ppSistema"), 0, 1.4, QString(), Fonte().tamanho(9)));
     cab.adiciona(Texto(QStringLiteral("ppRelator"), 0, 5.3, QString(), Fonte().tamanho(9).bold()));
-    cab.adiciona(Sistema(QStringLiteral("ppReport1Calc2"), TipoSistema::DataImpressao, w - 60, 1.4, 60, Fonte(),
-                         Alinhamento::Direita));
-    cab.adiciona(Sistema(QStringLiteral("ppReport1Calc3"), TipoSistema::PaginaDeTotal, w - 60, 5.3, 60, Fonte(),
-                         Alinhamento::Direita));
+    cab.adiciona(Sistema(QStringLiteral("ppReport1Calc2"), TipoSistema::DataImpressao, w - 60, 1.4, 60,
+                         Fonte(), Alinhamento::Direita));
+    cab.adiciona(Sistema(QStringLiteral("ppReport1Calc3"), TipoSistema::PaginaDeTotal, w - 60, 5.3, 60,
+                         Fonte(), Alinhamento::Direita));
     cab.antesDeImprimir = [this](Banda& b, const Contexto& c) { ppReport1HeaderBand1BeforePrint(b, c); };
 
     ppReport1.detalhe.altura = 6.085;
@@ -141,7 +144,8 @@ void TModeloRelatorio::montaMoldura()
     Banda& rod = ppReport1.rodapePagina;
     rod.altura = 5.292;
     rod.adiciona(Linha(0, 0, w, 1.5));
-    rod.adiciona(Texto(QStringLiteral("ppRodape"), 0, 1.0, QString(), Fonte().tamanho(9), w, Alinhamento::Centro));
+    rod.adiciona(
+        Texto(QStringLiteral("ppRodape"), 0, 1.0, QString(), Fonte().tamanho(9), w, Alinhamento::Centro));
     rod.antesDeImprimir = [this](Banda& b, const Contexto& c) { ppReport1FooterBand1BeforePrint(b, c); };
 
     ppReport1.antesDeImprimir = [this](Relatorio& r) { ppReport1BeforePrint(r); };
@@ -283,7 +287,8 @@ void TModeloRelatorio::ExportaExcel()
         arquivo = *arquivoExcelAutomatico();
     } else {
         QFileDialog dlg(this, QStringLiteral("Gravar em formato XLSx"),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QStringLiteral("*.xlsx"));
+                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                        QStringLiteral("*.xlsx"));
         dlg.setObjectName(QStringLiteral("SaveDialog"));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         // The existing-file rule below answers, not the dialog's own overwrite question.
@@ -294,22 +299,24 @@ void TModeloRelatorio::ExportaExcel()
     if (arquivo.isEmpty()) return;
     try {
         if (QFileInfo::exists(arquivo) || QFileInfo::exists(arquivo + QStringLiteral(".xlsx"))) {
-            DM->MyMessage(QStringLiteral("Já existe um arquivo com este nome. Operação cancelada."), QStringLiteral("OK"),
-                          this, TipoMensagem::Informacao);
+            DM->MyMessage(QStringLiteral("Já existe um arquivo com este nome. Operação cancelada."),
+                          QStringLiteral("OK"), this, TipoMensagem::Informacao);
             return;
         }
         if (QFileInfo(arquivo).suffix().isEmpty()) arquivo += QStringLiteral(".xlsx");
-        if (!RelMemTable || !RelMemTable->active()) throw Error(QStringLiteral("Não há dados para exportar."));
+        if (!RelMemTable || !RelMemTable->active())
+            throw Error(QStringLiteral("Não há dados para exportar."));
         rel::ExportaXlsx(*RelMemTable, arquivo);
-        DM->MyMessage(QStringLiteral("Arquivo gerado com sucesso."), QStringLiteral("OK"), this, TipoMensagem::Informacao);
+        DM->MyMessage(QStringLiteral("Arquivo gerado com sucesso."), QStringLiteral("OK"), this,
+                      TipoMensagem::Informacao);
     } catch (const std::exception& e) {
         const QString texto = QString::fromUtf8(e.what());
         if (texto == QStringLiteral("Já existe um arquivo com este nome. Operação cancelada.")) {
             DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Informacao);
             return;
         }
-        DM->MyMessage(QStringLiteral("Ocorreu um erro gerar ao gerar o relatório no excel.\r") + texto, QStringLiteral("OK"),
-                      this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("Ocorreu um erro gerar ao gerar o relatório no excel.\r") + texto,
+                      QStringLiteral("OK"), this, TipoMensagem::Erro);
     }
 }
 

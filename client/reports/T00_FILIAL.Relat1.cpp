@@ -18,20 +18,29 @@ DefinicaoListagem declaracao()
     d.rotuloSemFiltro = QStringLiteral("Listagem das Filiais/Empresas");
     d.flag = 0;
     d.filtro = QStringLiteral("20");
-    d.mensagemVazia = QStringLiteral("Ocorreu um erro na geração do relatório. Filiais não localizadas no banco de dados.");
+    d.mensagemVazia =
+        QStringLiteral("Ocorreu um erro na geração do relatório. Filiais não localizadas no banco de dados.");
     d.indice = QStringLiteral("T00_NumFilial:N");
     d.filtroLocal = QStringLiteral("(T00_NumFilial > 0)");
-    d.cabecalhos = {{QStringLiteral("Número Nome da Filial/Empresa         Dados para emissão do recibo                 Desat"), 0}};
-    d.tracos = {{QStringLiteral("------ ------------------------------ -------------------------------------------- -----"), 0}};
+    d.cabecalhos = {
+        {QStringLiteral(
+             "Número Nome da Filial/Empresa         Dados para emissão do recibo                 Desat"),
+         0}};
+    d.tracos = {
+        {QStringLiteral(
+             "------ ------------------------------ -------------------------------------------- -----"),
+         0}};
     d.layout = [](Relatorio& r) {
         Banda& b = r.detalhe;
         b.altura = 10.5;
-        b.adiciona(Campo(QStringLiteral("T00_NumFilial"), 0, 0.5, 13, Fonte().bold(), QStringLiteral("###,###")));
+        b.adiciona(
+            Campo(QStringLiteral("T00_NumFilial"), 0, 0.5, 13, Fonte().bold(), QStringLiteral("###,###")));
         b.adiciona(Campo(QStringLiteral("T00_Filial"), 15.1, 0.5, 64, Fonte().bold()));
         b.adiciona(Campo(QStringLiteral("T00_Emitente"), 80.7, 0.5, 96));
         b.adiciona(Caixa(QStringLiteral("T00_Desativado"), 178.6, 0.6, 3.2));
         b.adiciona(Campo(QStringLiteral("T00_Cidade"), 80.7, 5.3, 60, Fonte().tamanho(9)));
-        b.adiciona(Campo(QStringLiteral("T00_CNPJ"), 118.0, 5.3, 40, Fonte().tamanho(9), {}, Alinhamento::Direita));
+        b.adiciona(
+            Campo(QStringLiteral("T00_CNPJ"), 118.0, 5.3, 40, Fonte().tamanho(9), {}, Alinhamento::Direita));
     };
     return d;
 }

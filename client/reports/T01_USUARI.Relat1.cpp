@@ -19,7 +19,8 @@ DefinicaoListagem declaracao()
     d.flag = 1;
     d.mensagemVazia = QStringLiteral("Não existem registros cadastrados ou ativos.");
     d.cabecalhos = {{QStringLiteral("Nome do Usuário"), 20.9}, {QStringLiteral("Email"), 65.6}};
-    d.tracos = {{QStringLiteral("-------------------- --------------------------------------------------"), 20.9}};
+    d.tracos = {
+        {QStringLiteral("-------------------- --------------------------------------------------"), 20.9}};
     d.layout = [](Relatorio& r) {
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T01_Usuario"), 20.9, 0.5, 43));

@@ -17,17 +17,24 @@ DefinicaoListagem declaracao()
     d.titulo = QStringLiteral("Relação dos Clientes (resumido)");
     d.mensagemVazia = QStringLiteral("Não existem registros que satisfaçam ao filtro informado.");
     d.indice = QStringLiteral("T04_Cliente:N");
-    d.cabecalhos = {{QStringLiteral("Nome do Cliente / Filial                Telefone 1           Telefone 2 / Email"), 0}};
-    d.tracos = {{QStringLiteral("--------------------------------------- -------------------- ---------------------------"), 0}};
+    d.cabecalhos = {
+        {QStringLiteral("Nome do Cliente / Filial                Telefone 1           Telefone 2 / Email"),
+         0}};
+    d.tracos = {
+        {QStringLiteral(
+             "--------------------------------------- -------------------- ---------------------------"),
+         0}};
     d.layout = [](Relatorio& r) {
         Banda& b = r.detalhe;
         b.altura = 10.5;
-        Elemento nome = Memo(QStringLiteral("T04_Cliente"), 0, 0.5, 82.5, 4.2, Fonte().bold(), QStringLiteral("T04_Cliente"));
+        Elemento nome = Memo(QStringLiteral("T04_Cliente"), 0, 0.5, 82.5, 4.2, Fonte().bold(),
+                             QStringLiteral("T04_Cliente"));
         b.adiciona(nome);
         b.adiciona(Campo(QStringLiteral("T04_Telefone1"), 84.7, 0.5, 43));
         b.adiciona(Campo(QStringLiteral("T04_Telefone2"), 129.1, 0.5, 56));
         b.adiciona(Campo(QStringLiteral("T00_Filial"), 0, 5.0, 82.5));
-        b.adiciona(Campo(QStringLiteral("T04_DataNasc"), 84.7, 5.0, 25, Fonte(), QStringLiteral("dd/mm/yyyy")));
+        b.adiciona(
+            Campo(QStringLiteral("T04_DataNasc"), 84.7, 5.0, 25, Fonte(), QStringLiteral("dd/mm/yyyy")));
         b.adiciona(Campo(QStringLiteral("T04_Email"), 110, 5.0, 76, Fonte(), {}, Alinhamento::Direita));
     };
     return d;

@@ -17,12 +17,17 @@ DefinicaoListagem declaracao()
     d.titulo = QStringLiteral("Relação dos Fornecedores (resumido)");
     d.mensagemVazia = QStringLiteral("Não existem registros que satisfaçam ao filtro informado.");
     d.indice = QStringLiteral("T05_Fornecedor:N");
-    d.cabecalhos = {{QStringLiteral("Nome do Fornecedor / Filial             Contato              Telefone / Email"), 0}};
-    d.tracos = {{QStringLiteral("--------------------------------------- -------------------- ---------------------------"), 0}};
+    d.cabecalhos = {
+        {QStringLiteral("Nome do Fornecedor / Filial             Contato              Telefone / Email"), 0}};
+    d.tracos = {
+        {QStringLiteral(
+             "--------------------------------------- -------------------- ---------------------------"),
+         0}};
     d.layout = [](Relatorio& r) {
         Banda& b = r.detalhe;
         b.altura = 10.5;
-        b.adiciona(Memo(QStringLiteral("T05_Fornecedor"), 0, 0.5, 82.5, 4.2, Fonte().bold(), QStringLiteral("T05_Fornecedor")));
+        b.adiciona(Memo(QStringLiteral("T05_Fornecedor"), 0, 0.5, 82.5, 4.2, Fonte().bold(),
+                        QStringLiteral("T05_Fornecedor")));
         b.adiciona(Campo(QStringLiteral("T05_Contato"), 84.7, 0.5, 43));
         b.adiciona(Campo(QStringLiteral("T05_Telefone1"), 129.4, 0.5, 56));
         b.adiciona(Campo(QStringLiteral("T00_Filial"), 0, 5.0, 82.5));

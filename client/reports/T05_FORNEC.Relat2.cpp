@@ -23,7 +23,8 @@ DefinicaoListagem declaracao()
         b.adiciona(Texto(QString(), 1.1, 1.0, QStringLiteral("Filial/Empresa")));
         b.adiciona(Campo(QStringLiteral("T00_Filial"), 31.5, 1.0, 150, Fonte()));
         b.adiciona(Texto(QString(), 1.1, 5.4, QStringLiteral("Número ......:")));
-        b.adiciona(Campo(QStringLiteral("T05_NUMFORNEC"), 31.5, 5.4, 150, Fonte(), QStringLiteral("###,###")));
+        b.adiciona(
+            Campo(QStringLiteral("T05_NUMFORNEC"), 31.5, 5.4, 150, Fonte(), QStringLiteral("###,###")));
         b.adiciona(Texto(QString(), 1.1, 9.8, QStringLiteral("Fornecedor ..:")));
         b.adiciona(Campo(QStringLiteral("T05_FORNECEDOR"), 31.5, 9.8, 150, Fonte().bold()));
         b.adiciona(Texto(QStringLiteral("ppLabelCNPJ"), 1.1, 14.2, QString()));
@@ -61,13 +62,17 @@ DefinicaoListagem declaracao()
         // The tax-number labels follow the kind of person of the record.
         b.antesDeImprimir = [](Banda& band, const Contexto& c) {
             const bool pj = c.booleano(QStringLiteral("T05_PJuridica"));
-            band.elemento(QStringLiteral("ppLabelCNPJ")).texto = pj ? QStringLiteral("CNPJ ........:") : QStringLiteral("CPF .........:");
-            band.elemento(QStringLiteral("ppLabelInscr")).texto = pj ? QStringLiteral("Inscr. Estad.:") : QStringLiteral("Identidade ..:");
+            band.elemento(QStringLiteral("ppLabelCNPJ")).texto =
+                pj ? QStringLiteral("CNPJ ........:") : QStringLiteral("CPF .........:");
+            band.elemento(QStringLiteral("ppLabelInscr")).texto =
+                pj ? QStringLiteral("Inscr. Estad.:") : QStringLiteral("Identidade ..:");
         };
         r.variaveis.push_back({QStringLiteral("Total"), TipoVariavel::Contagem});
         r.resumo.altura = 8;
-        r.resumo.adiciona(Texto(QStringLiteral("ppTotal"), 100, 2, QStringLiteral("Total ...:"), Fonte{QStringLiteral("Arial"), 10, true}, 50, Alinhamento::Direita));
-        r.resumo.adiciona(ValorVariavel(QStringLiteral("Total"), 152, 2, 25, Fonte{QStringLiteral("Arial"), 10, true}, QStringLiteral("###,###")));
+        r.resumo.adiciona(Texto(QStringLiteral("ppTotal"), 100, 2, QStringLiteral("Total ...:"),
+                                Fonte{QStringLiteral("Arial"), 10, true}, 50, Alinhamento::Direita));
+        r.resumo.adiciona(ValorVariavel(QStringLiteral("Total"), 152, 2, 25,
+                                        Fonte{QStringLiteral("Arial"), 10, true}, QStringLiteral("###,###")));
     };
     return d;
 }

@@ -39,7 +39,8 @@ TFormT06_ARECEB_Recibo::TFormT06_ARECEB_Recibo(QWidget* parent) : TModeloRelator
     setObjectName(QStringLiteral("FormT06_ARECEB_Recibo"));
     setWindowTitle(QStringLiteral("Emissão do Recibo"));
 
-    auto* emitente = new QGroupBox(QStringLiteral(" Dados do Emitente (informações gravadas no cadastro de filiais) "));
+    auto* emitente =
+        new QGroupBox(QStringLiteral(" Dados do Emitente (informações gravadas no cadastro de filiais) "));
     emitente->setObjectName(QStringLiteral("GroupBox1"));
     auto* fe = new QFormLayout(emitente);
     frEmitente = campo(emitente, "frEmitente", 40);
@@ -50,7 +51,8 @@ TFormT06_ARECEB_Recibo::TFormT06_ARECEB_Recibo(QWidget* parent) : TModeloRelator
     fe->addRow(QStringLiteral("Cidade"), frCidade);
     adicionaFiltro(emitente);
 
-    BotaoConsulta = new QPushButton(QStringLiteral("Clique aqui para emitir um recibo a partir de uma conta recebida "));
+    BotaoConsulta =
+        new QPushButton(QStringLiteral("Clique aqui para emitir um recibo a partir de uma conta recebida "));
     BotaoConsulta->setObjectName(QStringLiteral("BotaoConsulta"));
     BotaoConsulta->setAutoDefault(false);
     BotaoConsulta->setMinimumHeight(32);
@@ -99,14 +101,15 @@ TFormT06_ARECEB_Recibo::TFormT06_ARECEB_Recibo(QWidget* parent) : TModeloRelator
     Elemento moldura = Retangulo(0, 0, 186, 125, 1.5);
     moldura.nome = QStringLiteral("ppMoldura");
     d.adiciona(moldura);
-    d.adiciona(Texto(QStringLiteral("ppTitulo"), 0, 8, QStringLiteral("===  R E C I B O  ==="), Fonte().tamanho(14).bold(), 186,
-                     Alinhamento::Centro));
+    d.adiciona(Texto(QStringLiteral("ppTitulo"), 0, 8, QStringLiteral("===  R E C I B O  ==="),
+                     Fonte().tamanho(14).bold(), 186, Alinhamento::Centro));
     d.adiciona(Texto(QString(), 6, 24, QStringLiteral("Recebemos de "), normal));
     Elemento nome = Texto(QStringLiteral("ppNome"), 34, 24, QString(), Fonte().bold(), 148);
     nome.cortaTexto = true;
     d.adiciona(nome);
     d.adiciona(Texto(QString(), 6, 32, QStringLiteral("a importância de"), normal));
-    d.adiciona(Texto(QStringLiteral("ppValor"), 120, 32, QString(), Fonte().bold(), 62, Alinhamento::Direita));
+    d.adiciona(
+        Texto(QStringLiteral("ppValor"), 120, 32, QString(), Fonte().bold(), 62, Alinhamento::Direita));
     d.adiciona(Texto(QStringLiteral("ppExtenso1"), 6, 40, QString(), normal, 176));
     Elemento ext2 = Texto(QStringLiteral("ppExtenso2"), 6, 45, QString(), normal, 176);
     ext2.cortaTexto = true;
@@ -118,7 +121,8 @@ TFormT06_ARECEB_Recibo::TFormT06_ARECEB_Recibo(QWidget* parent) : TModeloRelator
     d.adiciona(Texto(QStringLiteral("ppObs2"), 6, 73, QString(), normal, 176));
     d.adiciona(Texto(QStringLiteral("ppData"), 0, 84, QString(), normal, 186, Alinhamento::Centro));
     d.adiciona(Linha(48, 104, 90, 0.75));
-    d.adiciona(Texto(QStringLiteral("ppEmpresa"), 0, 106, QString(), Fonte().bold(), 186, Alinhamento::Centro));
+    d.adiciona(
+        Texto(QStringLiteral("ppEmpresa"), 0, 106, QString(), Fonte().bold(), 186, Alinhamento::Centro));
     d.adiciona(Texto(QStringLiteral("ppCNPJ"), 0, 111, QString(), normal, 186, Alinhamento::Centro));
     d.antesDeImprimir = [this](Banda& b, const Contexto& c) { ppReport1DetailBand1BeforePrint(b, c); };
 }
@@ -146,8 +150,8 @@ void TFormT06_ARECEB_Recibo::FormActivate()
         }
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"),
+                      this, TipoMensagem::Erro);
         close();
     }
 }
@@ -199,8 +203,8 @@ bool TFormT06_ARECEB_Recibo::Validacao()
     } catch (const std::exception& e) {
         const auto* err = dynamic_cast<const Error*>(&e);
         QApplication::restoreOverrideCursor();
-        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"),
+                      this, TipoMensagem::Erro);
         return false;
     }
 }
@@ -252,8 +256,10 @@ QVariant TFormT06_ARECEB_Recibo::valorVariant() const
 }
 void TFormT06_ARECEB_Recibo::setValorVariant(const QVariant& v)
 {
-    if (v.userType() == qMetaTypeId<Money>()) frValor->setValue(v.value<Money>());
-    else if (auto m = Money::parse(QStringView(v.toString()))) frValor->setValue(*m);
+    if (v.userType() == qMetaTypeId<Money>())
+        frValor->setValue(v.value<Money>());
+    else if (auto m = Money::parse(QStringView(v.toString())))
+        frValor->setValue(*m);
 }
 QString TFormT06_ARECEB_Recibo::referente() const
 {

@@ -79,7 +79,8 @@ QString TModeloCheques::filialDoBanco() const
         return t->lookup(QStringLiteral("T10_NumBanco"), banco, QStringLiteral("T00_Filial")).toString();
     const QVariant filial = t->lookup(QStringLiteral("T10_NumBanco"), banco, QStringLiteral("T10_NumFilial"));
     if (!filial.isValid() || !DM || !DM->MemFilial_Look) return {};
-    return DM->MemFilial_Look->lookup(QStringLiteral("T00_NumFilial"), filial, QStringLiteral("T00_Filial")).toString();
+    return DM->MemFilial_Look->lookup(QStringLiteral("T00_NumFilial"), filial, QStringLiteral("T00_Filial"))
+        .toString();
 }
 
 TFormT07_APAGAR_Cheque::TFormT07_APAGAR_Cheque(QWidget* parent) : TModeloCheques(parent)
@@ -89,28 +90,36 @@ TFormT07_APAGAR_Cheque::TFormT07_APAGAR_Cheque(QWidget* parent) : TModeloCheques
 
     Banda& cab = ppReport1.cabecalhoPagina;
     cab.adiciona(Texto(QStringLiteral("ppFilial"), 0, 9.2, QString(), Fonte().tamanho(9)));
-    cab.adiciona(Texto(QStringLiteral("ppContaBanco"), 0, 14.8, QString(), Fonte().bold(), 186, Alinhamento::Centro));
-    cab.adiciona(Texto(QString(), 0, 19.3,
-                       QStringLiteral(" Cheque      Data                     Histórico                   Parcela          Valor")));
-    cab.adiciona(Texto(QString(), 0, 22.8,
-                       QStringLiteral("--------- ---------- -------------------------------------------- ------- --------------")));
+    cab.adiciona(
+        Texto(QStringLiteral("ppContaBanco"), 0, 14.8, QString(), Fonte().bold(), 186, Alinhamento::Centro));
+    cab.adiciona(Texto(
+        QString(), 0, 19.3,
+        QStringLiteral(
+            " Cheque      Data                     Histórico                   Parcela          Valor")));
+    cab.adiciona(Texto(
+        QString(), 0, 22.8,
+        QStringLiteral(
+            "--------- ---------- -------------------------------------------- ------- --------------")));
     cab.altura = 27;
 
     Banda& d = ppReport1.detalhe;
     d.altura = 4.6;
-    d.adiciona(Campo(QStringLiteral("MEM_Cheque"), 0, 0.3, 19, Fonte(), QStringLiteral("###,###"), Alinhamento::Direita, true));
+    d.adiciona(Campo(QStringLiteral("MEM_Cheque"), 0, 0.3, 19, Fonte(), QStringLiteral("###,###"),
+                     Alinhamento::Direita, true));
     d.adiciona(Campo(QStringLiteral("MEM_Data"), 21.2, 0.3, 22, Fonte(), QStringLiteral("dd/mm/yyyy")));
     d.adiciona(Memo(QStringLiteral("ppMemo1"), 44.5, 0.3, 93, 4.2, Fonte()));
     d.adiciona(Campo(QStringLiteral("MEM_Parcela"), 139.7, 0.3, 15));
-    d.adiciona(Campo(QStringLiteral("ABS_Debito"), 156.6, 0.3, 29.4, Fonte(), QStringLiteral("###,###,##0.00"),
-                     Alinhamento::Direita, true));
+    d.adiciona(Campo(QStringLiteral("ABS_Debito"), 156.6, 0.3, 29.4, Fonte(),
+                     QStringLiteral("###,###,##0.00"), Alinhamento::Direita, true));
     d.antesDeImprimir = [this](Banda& b, const Contexto& c) { ppReport1DetailBand1BeforePrint(b, c); };
 
-    ppReport1.variaveis.push_back({QStringLiteral("ppDBCalc1"), TipoVariavel::Soma, QStringLiteral("ABS_Debito")});
+    ppReport1.variaveis.push_back(
+        {QStringLiteral("ppDBCalc1"), TipoVariavel::Soma, QStringLiteral("ABS_Debito")});
     Banda& r = ppReport1.resumo;
     r.altura = 8;
     r.adiciona(Linha(156.6, 0.8, 29.4, 0.75));
-    r.adiciona(ValorVariavel(QStringLiteral("ppDBCalc1"), 140, 1.8, 46, Fonte().bold(), QStringLiteral("###,###,##0.00")));
+    r.adiciona(ValorVariavel(QStringLiteral("ppDBCalc1"), 140, 1.8, 46, Fonte().bold(),
+                             QStringLiteral("###,###,##0.00")));
 }
 
 bool TFormT07_APAGAR_Cheque::Validacao()
@@ -119,12 +128,14 @@ bool TFormT07_APAGAR_Cheque::Validacao()
                               .arg(textoBanco(), frData1->date().toString(QStringLiteral("dd/MM/yyyy")),
                                    frData2->date().toString(QStringLiteral("dd/MM/yyyy")));
     try {
-        if (nomeBanco().isEmpty()) throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
+        if (nomeBanco().isEmpty())
+            throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
         if (!DM->ValidaPeriodo1(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         RelMemTable->close();
         ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_Cheque"));
-        if (RelMemTable->isEmpty()) throw Error(QStringLiteral("Não existem cheques emitidos no período informado."));
+        if (RelMemTable->isEmpty())
+            throw Error(QStringLiteral("Não existem cheques emitidos no período informado."));
         RelMemTable->setIndexFieldNames(QStringLiteral("MEM_Cheque:N"));
         ppReport1.dados = RelMemTable;
         QApplication::restoreOverrideCursor();
@@ -139,10 +150,10 @@ bool TFormT07_APAGAR_Cheque::Validacao()
 void TFormT07_APAGAR_Cheque::ppReport1HeaderBand1BeforePrint(Banda& b, const Contexto& c)
 {
     TModeloRelatorio::ppReport1HeaderBand1BeforePrint(b, c);
-    b.elemento(QStringLiteral("ppRelator")).texto = QStringLiteral("Relação dos cheques emitidos no período de ") +
-                                                     frData1->date().toString(QStringLiteral("dd/MM/yyyy")) +
-                                                     QStringLiteral(" a ") +
-                                                     frData2->date().toString(QStringLiteral("dd/MM/yyyy"));
+    b.elemento(QStringLiteral("ppRelator")).texto =
+        QStringLiteral("Relação dos cheques emitidos no período de ") +
+        frData1->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+        frData2->date().toString(QStringLiteral("dd/MM/yyyy"));
     ppReport1.nomeDocumento = b.elemento(QStringLiteral("ppRelator")).texto;
     b.elemento(QStringLiteral("ppFilial")).texto = QStringLiteral("Filial/Empresa: ") + filialDoBanco();
     b.elemento(QStringLiteral("ppContaBanco")).texto = nomeBanco();

@@ -46,8 +46,8 @@ TFormT07_APAGAR_CpCheq::TFormT07_APAGAR_CpCheq(QWidget* parent) : TModeloCheques
     d.adiciona(Campo(QStringLiteral("MEM_Cheque"), 36, 1, 20, Fonte().bold(), QStringLiteral("###,###")));
     d.adiciona(Texto(QString(), 62, 1, QStringLiteral("Data:")));
     d.adiciona(Campo(QStringLiteral("MEM_Data"), 75, 1, 24, f, QStringLiteral("dd/mm/yyyy")));
-    d.adiciona(Campo(QStringLiteral("ABS_Debito"), 140, 1, 46, Fonte().bold(), QStringLiteral("###,###,##0.00"),
-                     Alinhamento::Direita));
+    d.adiciona(Campo(QStringLiteral("ABS_Debito"), 140, 1, 46, Fonte().bold(),
+                     QStringLiteral("###,###,##0.00"), Alinhamento::Direita));
     d.adiciona(Texto(QStringLiteral("ppNomeBanco"), 60, 6.5, QString(), f, 126, Alinhamento::Direita));
     Elemento e1 = Texto(QStringLiteral("ppExtenso1"), 0, 12.5, QString(), f, 186);
     e1.cortaTexto = true;
@@ -73,16 +73,19 @@ TFormT07_APAGAR_CpCheq::TFormT07_APAGAR_CpCheq(QWidget* parent) : TModeloCheques
 bool TFormT07_APAGAR_CpCheq::Validacao()
 {
     const QString corpo =
-        QStringLiteral("{\"BANCO\":\"%1\", \"DATA1\":\"%2\", \"DATA2\":\"%3\", \"CHEQUE1\":\"%4\", \"CHEQUE2\":\"%5\"}")
+        QStringLiteral(
+            "{\"BANCO\":\"%1\", \"DATA1\":\"%2\", \"DATA2\":\"%3\", \"CHEQUE1\":\"%4\", \"CHEQUE2\":\"%5\"}")
             .arg(textoBanco(), frData1->date().toString(QStringLiteral("dd/MM/yyyy")),
                  frData2->date().toString(QStringLiteral("dd/MM/yyyy")), QString::number(frCheque1->value()),
                  QString::number(frCheque2->value()));
     try {
-        if (nomeBanco().isEmpty()) throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
+        if (nomeBanco().isEmpty())
+            throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
         if (frCheque1->value() > 0) {
             if (frCheque2->value() < frCheque1->value()) {
-                DM->MyMessage(QStringLiteral("O número do cheque final precisa ser igual ou posterior ao inicial."),
-                              QStringLiteral("OK"), this, TipoMensagem::Erro);
+                DM->MyMessage(
+                    QStringLiteral("O número do cheque final precisa ser igual ou posterior ao inicial."),
+                    QStringLiteral("OK"), this, TipoMensagem::Erro);
                 frCheque2->setFocus();
                 return false;
             }
@@ -92,7 +95,8 @@ bool TFormT07_APAGAR_CpCheq::Validacao()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         RelMemTable->close();
         ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_CpCheq"));
-        if (RelMemTable->isEmpty()) throw Error(QStringLiteral("Não existem cheques emitidos com os filtros solicitados."));
+        if (RelMemTable->isEmpty())
+            throw Error(QStringLiteral("Não existem cheques emitidos com os filtros solicitados."));
         RelMemTable->setIndexFieldNames(QStringLiteral("MEM_Cheque:N"));
         ppReport1.dados = RelMemTable;
         QApplication::restoreOverrideCursor();
@@ -113,7 +117,9 @@ void TFormT07_APAGAR_CpCheq::ppReport1DetailBand1BeforePrint(Banda& b, const Con
     b.elemento(QStringLiteral("ppNomeBanco")).texto = nomeBanco();
     const QString nome = c.texto(QStringLiteral("MEM_Nome"));
     b.elemento(QStringLiteral("ppPara")).texto =
-        nome == QStringLiteral("Transf. p/") ? QStringLiteral("Transf. p/ ") + c.texto(QStringLiteral("MEM_Banco")) : nome;
+        nome == QStringLiteral("Transf. p/")
+            ? QStringLiteral("Transf. p/ ") + c.texto(QStringLiteral("MEM_Banco"))
+            : nome;
 }
 
 ORV_REGISTRA_FORMULARIO(TFormT07_APAGAR_CpCheq);

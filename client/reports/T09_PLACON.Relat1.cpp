@@ -34,8 +34,9 @@ DefinicaoListagem declaracao()
         b.adiciona(Texto(QStringLiteral("ppTipo"), 14.7, 0.5, QString()));
         b.adiciona(Campo(QStringLiteral("T09_Plano"), 34.0, 0.6, 150, Fonte().tamanho(9).italic()));
         b.antesDeImprimir = [](Banda& band, const Contexto& c) {
-            band.elemento(QStringLiteral("ppTipo")).texto =
-                c.valor(QStringLiteral("T09_Tipo")).toInt() != 0 ? QStringLiteral("Receita") : QStringLiteral("Despesa");
+            band.elemento(QStringLiteral("ppTipo")).texto = c.valor(QStringLiteral("T09_Tipo")).toInt() != 0
+                                                                ? QStringLiteral("Receita")
+                                                                : QStringLiteral("Despesa");
         };
     };
     return d;

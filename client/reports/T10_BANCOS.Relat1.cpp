@@ -21,7 +21,8 @@ DefinicaoListagem declaracao()
     d.mensagemVazia = QStringLiteral("Não existem registros cadastrados ou ativos.");
     d.cabecalhos = {{QStringLiteral("Filial"), 18.3, 60, Alinhamento::Centro},
                     {QStringLiteral("Contas Bancárias"), 86.3, 84, Alinhamento::Centro}};
-    d.tracos = {{QStringLiteral("------------------------------  ----------------------------------------"), 18.2}};
+    d.tracos = {
+        {QStringLiteral("------------------------------  ----------------------------------------"), 18.2}};
     d.layout = [](Relatorio& r) {
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T00_Filial"), 18.3, 0.5, 66));

@@ -24,7 +24,8 @@ DefinicaoListagem declaracao()
         filial.campoQuebra = QStringLiteral("T00_Filial");
         filial.manterJunto = true;
         filial.cabecalho.altura = 8;
-        filial.cabecalho.adiciona(Campo(QStringLiteral("T00_FILIAL"), 0, 2.0, 150, Fonte().bold().underline()));
+        filial.cabecalho.adiciona(
+            Campo(QStringLiteral("T00_FILIAL"), 0, 2.0, 150, Fonte().bold().underline()));
         r.grupos = {filial};
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T11_CentroCusto"), 20.1, 0.5, 150));

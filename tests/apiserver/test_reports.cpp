@@ -82,10 +82,11 @@ TEST_P(ReportsTest, ClientListingTakesTheBranchAndTheSharedBranchActiveOnly)
     orv::MemTable a;
     reportOk("FormT04_CLIENT_Relat1", {{"FILIAL", "1"}}, a);
     EXPECT_EQ(mine(a), (std::set<QString>{t + " UM", t + " ZERO"}));
-    for (const char* f : {"T04_NumCliente", "T04_Cliente", "T04_CNPJ", "T04_Inscricao", "T04_Email", "T04_Telefone1",
-                          "T04_Telefone2", "T04_Endereco", "T04_Bairro", "T04_Cidade", "T04_Estado", "T04_CEP",
-                          "T04_PontoRefer", "T04_Obs1", "T04_Obs2", "T04_NumFilial", "T04_PJuridica", "T04_Site",
-                          "T04_DataNasc", "T04_Sexo", "T00_Filial"})
+    for (const char* f :
+         {"T04_NumCliente", "T04_Cliente",  "T04_CNPJ",   "T04_Inscricao", "T04_Email",     "T04_Telefone1",
+          "T04_Telefone2",  "T04_Endereco", "T04_Bairro", "T04_Cidade",    "T04_Estado",    "T04_CEP",
+          "T04_PontoRefer", "T04_Obs1",     "T04_Obs2",   "T04_NumFilial", "T04_PJuridica", "T04_Site",
+          "T04_DataNasc",   "T04_Sexo",     "T00_Filial"})
         EXPECT_GE(a.fieldIndex(f), 0) << f;
     a.locate("T04_Cliente", t + " UM");
     EXPECT_EQ(a.fieldByName("T00_Filial")->asString(),
@@ -104,7 +105,8 @@ TEST_P(ReportsTest, ClientListingTakesTheBranchAndTheSharedBranchActiveOnly)
 TEST_P(ReportsTest, ChartListingCarriesGroupBranchAndType)
 {
     const QString t = tag();
-    const qint64 g = writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, "G " + t}}));
+    const qint64 g =
+        writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, "G " + t}}));
     writeOk(9, *oneRow({{"T09_NumPlano", FT::Integer, 0},
                         {"T09_Plano", FT::String, "P " + t},
                         {"T09_Tipo", FT::Integer, 1},
@@ -121,7 +123,8 @@ TEST_P(ReportsTest, ChartListingCarriesGroupBranchAndType)
 TEST_P(ReportsTest, ChequesOfAnAccountFromPaymentsAndTransfers)
 {
     const QString t = tag();
-    const qint64 g = writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, "G " + t}}));
+    const qint64 g =
+        writeOk(8, *oneRow({{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, "G " + t}}));
     const qint64 p = writeOk(9, *oneRow({{"T09_NumPlano", FT::Integer, 0},
                                          {"T09_Plano", FT::String, "PLANO " + t},
                                          {"T09_NumFilial", FT::Integer, 1},
@@ -139,19 +142,21 @@ TEST_P(ReportsTest, ChequesOfAnAccountFromPaymentsAndTransfers)
                                          {"T05_Fornecedor", FT::String, "FORN " + t},
                                          {"T05_NumFilial", FT::Integer, 1}}));
     auto paid = [&](qint64 banco, const char* quitacao, const char* pago, int cheque) {
-        server().exec("INSERT INTO T07_APAGAR (T07_NumFilial, T07_NumFornec, T07_NumPlano, T07_NumCC, T07_NumBanco, "
-                      "T07_Emissao, T07_Vencimento, T07_Quitacao, T07_Documento, T07_Valor, T07_Total, T07_Pago, "
-                      "T07_Parcela, T07_Obs1, T07_Obs2, T07_Cheque) VALUES (1, ?, ?, ?, ?, '2024-03-01', "
-                      "'2024-03-10', ?, 'NF10', ?, ?, ?, '001/002', 'ALUGUEL', 'MARCO', ?)",
-                      {s, p, cc, banco, quitacao, pago, pago, pago, cheque});
+        server().exec(
+            "INSERT INTO T07_APAGAR (T07_NumFilial, T07_NumFornec, T07_NumPlano, T07_NumCC, T07_NumBanco, "
+            "T07_Emissao, T07_Vencimento, T07_Quitacao, T07_Documento, T07_Valor, T07_Total, T07_Pago, "
+            "T07_Parcela, T07_Obs1, T07_Obs2, T07_Cheque) VALUES (1, ?, ?, ?, ?, '2024-03-01', "
+            "'2024-03-10', ?, 'NF10', ?, ?, ?, '001/002', 'ALUGUEL', 'MARCO', ?)",
+            {s, p, cc, banco, quitacao, pago, pago, pago, cheque});
     };
     paid(b, "2024-03-10", "1234.56", 12);
-    paid(b, "2024-03-11", "10.00", 0);     // no cheque
+    paid(b, "2024-03-11", "10.00", 0);      // no cheque
     paid(other, "2024-03-10", "20.00", 13); // another account
-    paid(b, "2024-05-10", "30.00", 14);    // outside the period
-    server().exec("INSERT INTO T12_TRANSF (T12_NumBanco_D, T12_NumBanco_C, T12_Data, T12_Obs1, T12_Obs2, T12_Total, "
-                  "T12_Cheque) VALUES (?, ?, '2024-03-15', 'TRANSFERENCIA', '', 500, 11)",
-                  {b, other});
+    paid(b, "2024-05-10", "30.00", 14);     // outside the period
+    server().exec(
+        "INSERT INTO T12_TRANSF (T12_NumBanco_D, T12_NumBanco_C, T12_Data, T12_Obs1, T12_Obs2, T12_Total, "
+        "T12_Cheque) VALUES (?, ?, '2024-03-15', 'TRANSFERENCIA', '', 500, 11)",
+        {b, other});
 
     orv::MemTable a;
     reportOk("FormT07_APAGAR_Cheque",
@@ -173,14 +178,20 @@ TEST_P(ReportsTest, ChequesOfAnAccountFromPaymentsAndTransfers)
     // Copies: a range selects instead of the period (an inverted period is not looked at).
     orv::MemTable c;
     reportOk("FormT07_APAGAR_CpCheq",
-             {{"BANCO", QString::number(b)}, {"DATA1", "31/12/2024"}, {"DATA2", "01/01/2024"},
-              {"CHEQUE1", "12"}, {"CHEQUE2", "14"}},
+             {{"BANCO", QString::number(b)},
+              {"DATA1", "31/12/2024"},
+              {"DATA2", "01/01/2024"},
+              {"CHEQUE1", "12"},
+              {"CHEQUE2", "14"}},
              c);
     EXPECT_EQ(names(c, "MEM_Cheque"), (std::set<QString>{"12", "14"}));
     orv::MemTable d;
     reportOk("FormT07_APAGAR_CpCheq",
-             {{"BANCO", QString::number(b)}, {"DATA1", "01/03/2024"}, {"DATA2", "31/03/2024"},
-              {"CHEQUE1", "0"}, {"CHEQUE2", "0"}},
+             {{"BANCO", QString::number(b)},
+              {"DATA1", "01/03/2024"},
+              {"DATA2", "31/03/2024"},
+              {"CHEQUE1", "0"},
+              {"CHEQUE2", "0"}},
              d);
     EXPECT_EQ(d.recordCount(), 2);
 
@@ -191,13 +202,18 @@ TEST_P(ReportsTest, ChequesOfAnAccountFromPaymentsAndTransfers)
         QString text;
     };
     const std::vector<Refusal> refusals = {
-        {"FormT07_APAGAR_Cheque", {{"BANCO", ""}, {"DATA1", "01/03/2024"}, {"DATA2", "31/03/2024"}},
+        {"FormT07_APAGAR_Cheque",
+         {{"BANCO", ""}, {"DATA1", "01/03/2024"}, {"DATA2", "31/03/2024"}},
          "É necessário informar a conta bancária desejada."},
         {"FormT07_APAGAR_CpCheq",
-         {{"BANCO", QString::number(b)}, {"DATA1", "01/03/2024"}, {"DATA2", "31/03/2024"}, {"CHEQUE1", "10"},
+         {{"BANCO", QString::number(b)},
+          {"DATA1", "01/03/2024"},
+          {"DATA2", "31/03/2024"},
+          {"CHEQUE1", "10"},
           {"CHEQUE2", "5"}},
          "O número do cheque final precisa ser igual ou posterior ao inicial."},
-        {"FormT07_APAGAR_Cheque", {{"BANCO", QString::number(b)}, {"DATA1", "31/03/2024"}, {"DATA2", "01/03/2024"}},
+        {"FormT07_APAGAR_Cheque",
+         {{"BANCO", QString::number(b)}, {"DATA1", "31/03/2024"}, {"DATA2", "01/03/2024"}},
          "A data final não pode ser anterior à data inicial."},
     };
     for (const Refusal& r : refusals) {
@@ -213,7 +229,8 @@ TEST_P(ReportsTest, ReportQueriesFollowTheAccessRights)
     server().exec(
         "INSERT INTO T01_USUARI (T01_Usuario, T01_Senha, T01_Desativado, T01_NomeBusca) VALUES (?, ?, ?, ?)",
         {name, orv::server::hashPassword("R1"), false, orv::server::nomeBusca(name)});
-    const int user = server().scalar("SELECT T01_NumUsuario FROM T01_USUARI WHERE T01_Usuario = ?", {name}).toInt();
+    const int user =
+        server().scalar("SELECT T01_NumUsuario FROM T01_USUARI WHERE T01_Usuario = ?", {name}).toInt();
     server().exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)",
                   {user, "Relação dos Clientes - Completo"});
     auto c = newClient();

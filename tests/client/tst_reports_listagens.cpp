@@ -5,6 +5,7 @@
 
 #include "core/Acoes.h"
 #include "core/FormRegistry.h"
+#include "registers/Frame.LookupFilial.h"
 #include "reports/FormMenu.Relatorios1.h"
 #include "reports/FormModelo.Listagem.h"
 #include "reports/T00_FILIAL.Relat1.h"
@@ -22,7 +23,6 @@
 #include "server/FuncTAB_HORSE.h"
 #include "support/LeituraSaidas.h"
 #include "widgets/DBLookupCombo.h"
-#include "registers/Frame.LookupFilial.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -63,8 +63,7 @@ qint64 grava(int flag, std::initializer_list<std::pair<const char*, QVariant>> v
     return GravaDados(t, flag, QStringLiteral("Teste"), true);
 }
 
-template <class F>
-std::unique_ptr<F> abreListagem()
+template <class F> std::unique_ptr<F> abreListagem()
 {
     auto* l = new F(nullptr);
     l->ppReport1.dataImpressao = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
@@ -161,7 +160,8 @@ private slots:
         const PalavraPdf numero = palavraPdf(palavras, "Número");
         QVERIFY(!numero.texto.isEmpty());
         QVERIFY2(std::abs(numero.x - 12.0) < 0.5, qPrintable(QString::number(numero.x)));
-        QVERIFY2(numero.y > 10 + 17.2 - 0.3 && numero.y < 10 + 17.2 + 1.2, qPrintable(QString::number(numero.y)));
+        QVERIFY2(numero.y > 10 + 17.2 - 0.3 && numero.y < 10 + 17.2 + 1.2,
+                 qPrintable(QString::number(numero.y)));
         const PalavraPdf rodape = palavraPdf(palavras, "Rodapé");
         QVERIFY2(rodape.y > 297 - 15 - 5.3 && rodape.y < 297 - 15, qPrintable(QString::number(rodape.y)));
         const PalavraPdf data = palavraPdf(palavras, "13/12/2026");
@@ -172,16 +172,24 @@ private slots:
     // follow the kind of person; the count in the summary.
     void clientes()
     {
-        grava(4, {{"T04_NumCliente", 0}, {"T04_Cliente", "ANA PESSOA FISICA"}, {"T04_NumFilial", 1},
-                  {"T04_PJuridica", false}, {"T04_CNPJ", "529.982.247-25"}, {"T04_DataNasc", QDate(1980, 5, 17)}});
-        grava(4, {{"T04_NumCliente", 0}, {"T04_Cliente", "BETA COMERCIO LTDA"}, {"T04_NumFilial", filial2},
-                  {"T04_PJuridica", true}, {"T04_CNPJ", "11.222.333/0001-81"}});
+        grava(4, {{"T04_NumCliente", 0},
+                  {"T04_Cliente", "ANA PESSOA FISICA"},
+                  {"T04_NumFilial", 1},
+                  {"T04_PJuridica", false},
+                  {"T04_CNPJ", "529.982.247-25"},
+                  {"T04_DataNasc", QDate(1980, 5, 17)}});
+        grava(4, {{"T04_NumCliente", 0},
+                  {"T04_Cliente", "BETA COMERCIO LTDA"},
+                  {"T04_NumFilial", filial2},
+                  {"T04_PJuridica", true},
+                  {"T04_CNPJ", "11.222.333/0001-81"}});
         auto f = abreListagem<TFormT04_CLIENT_Relat1>();
         QVERIFY(f->GroupBox1);
         QCOMPARE(f->GroupBox1->title(), QString("Pertencente à Filial/Empresa (opcional)"));
         QCOMPARE(f->textoFilial(), QString("0"));
         QString texto = textoPdf(pdf(f.get(), "clientes1.pdf"));
-        QVERIFY2(texto.contains("ANA PESSOA FISICA") && texto.contains("BETA COMERCIO LTDA"), qPrintable(texto));
+        QVERIFY2(texto.contains("ANA PESSOA FISICA") && texto.contains("BETA COMERCIO LTDA"),
+                 qPrintable(texto));
         QVERIFY(texto.contains("Relação dos Clientes (resumido)"));
         QVERIFY(texto.contains("17/05/1980"));
 
@@ -207,9 +215,21 @@ private slots:
     {
         const qint64 g1 = grava(8, {{"T08_NumGrupo", 0}, {"T08_Grupo", "DESPESAS FIXAS"}});
         const qint64 g2 = grava(8, {{"T08_NumGrupo", 0}, {"T08_Grupo", "VENDAS"}});
-        grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", "ALUGUEL"}, {"T09_Tipo", 0}, {"T09_NumFilial", 1}, {"T09_NumGrupo", int(g1)}});
-        grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", "VENDAS A VISTA"}, {"T09_Tipo", 1}, {"T09_NumFilial", 1}, {"T09_NumGrupo", int(g2)}});
-        grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", "ENERGIA BETA"}, {"T09_Tipo", 0}, {"T09_NumFilial", filial2}, {"T09_NumGrupo", int(g1)}});
+        grava(9, {{"T09_NumPlano", 0},
+                  {"T09_Plano", "ALUGUEL"},
+                  {"T09_Tipo", 0},
+                  {"T09_NumFilial", 1},
+                  {"T09_NumGrupo", int(g1)}});
+        grava(9, {{"T09_NumPlano", 0},
+                  {"T09_Plano", "VENDAS A VISTA"},
+                  {"T09_Tipo", 1},
+                  {"T09_NumFilial", 1},
+                  {"T09_NumGrupo", int(g2)}});
+        grava(9, {{"T09_NumPlano", 0},
+                  {"T09_Plano", "ENERGIA BETA"},
+                  {"T09_Tipo", 0},
+                  {"T09_NumFilial", filial2},
+                  {"T09_NumGrupo", int(g1)}});
         auto f = abreListagem<TFormT09_PLACON_Relat1>();
         const QString arq = pdf(f.get(), "plano.pdf");
         QCOMPARE(paginasPdf(arq), 2);
@@ -259,7 +279,11 @@ private slots:
         QCOMPARE(linhas[2].toArray()[cPJ].toObject()["v"].toString(), QString("Sim"));
 
         // Existing files: the name itself or the name plus ".xlsx".
-        const QByteArray antes = [&] { QFile a(base + ".xlsx"); a.open(QIODevice::ReadOnly); return a.readAll(); }();
+        const QByteArray antes = [&] {
+            QFile a(base + ".xlsx");
+            a.open(QIODevice::ReadOnly);
+            return a.readAll();
+        }();
         for (const QString& nome : {base, base + ".xlsx"}) {
             Mensagens::limpa();
             TModeloRelatorio::setArquivoExcelAutomatico(nome);
@@ -273,7 +297,8 @@ private slots:
         // Another extension is kept as typed, with spreadsheet content.
         TModeloRelatorio::setArquivoExcelAutomatico(pasta.filePath("clientes.dados"));
         clica(f->BotaoExcel);
-        QCOMPARE(leXlsx(pasta.filePath("clientes.dados"))["sheets"].toArray().at(0).toString(), QString("sheet1"));
+        QCOMPARE(leXlsx(pasta.filePath("clientes.dados"))["sheets"].toArray().at(0).toString(),
+                 QString("sheet1"));
         // A folder that cannot be written: the error text after the template's message.
         Mensagens::limpa();
         TModeloRelatorio::setArquivoExcelAutomatico("/proc/orvalis/x.xlsx");

@@ -4,10 +4,10 @@
 
 #include "core/FormRegistry.h"
 #include "finance/T06_RECEBI.Consul.h"
+#include "registers/Frame.LookupBancos.h"
 #include "reports/T06_ARECEB.Recibo.h"
 #include "reports/T07_APAGAR.Cheque.h"
 #include "reports/T07_APAGAR.CpCheq.h"
-#include "registers/Frame.LookupBancos.h"
 #include "server/FuncTAB_HORSE.h"
 #include "support/LeituraSaidas.h"
 #include "widgets/DBControls.h"
@@ -28,10 +28,14 @@ qint64 grava(int flag, std::initializer_list<std::pair<const char*, QVariant>> v
     MemTable t;
     for (const auto& [campo, v] : valores) {
         FieldType tipo = FieldType::String;
-        if (v.userType() == qMetaTypeId<Money>()) tipo = FieldType::Money;
-        else if (v.typeId() == QMetaType::Int) tipo = FieldType::Integer;
-        else if (v.typeId() == QMetaType::Bool) tipo = FieldType::Boolean;
-        else if (v.typeId() == QMetaType::QDate) tipo = FieldType::Date;
+        if (v.userType() == qMetaTypeId<Money>())
+            tipo = FieldType::Money;
+        else if (v.typeId() == QMetaType::Int)
+            tipo = FieldType::Integer;
+        else if (v.typeId() == QMetaType::Bool)
+            tipo = FieldType::Boolean;
+        else if (v.typeId() == QMetaType::QDate)
+            tipo = FieldType::Date;
         t.addField(QString::fromLatin1(campo), tipo, tipo == FieldType::String ? 100 : 0);
     }
     t.open();
@@ -56,8 +60,7 @@ bool contemPalavras(const QString& texto, const QString& frase)
     return QRegularExpression(partes.join(QStringLiteral("\\s+"))).match(texto).hasMatch();
 }
 
-template <class F>
-std::unique_ptr<F> abre()
+template <class F> std::unique_ptr<F> abre()
 {
     auto* f = new F(nullptr);
     f->ppReport1.dataImpressao = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
@@ -91,28 +94,62 @@ private slots:
         if (!pasta.autoRemove()) qInfo("saídas em %s", qPrintable(pasta.path()));
         ConsultaDados(*DM->MemConfig, 3, QString(), false, QStringLiteral("Teste"));
         const qint64 g = grava(8, {{"T08_NumGrupo", 0}, {"T08_Grupo", "DESPESAS"}});
-        const int plano = int(grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", "ALUGUEL"}, {"T09_Tipo", 0},
-                                        {"T09_NumFilial", 1}, {"T09_NumGrupo", int(g)}}));
-        const int receita = int(grava(9, {{"T09_NumPlano", 0}, {"T09_Plano", "SERVICOS"}, {"T09_Tipo", 1},
-                                          {"T09_NumFilial", 1}, {"T09_NumGrupo", int(g)}}));
+        const int plano = int(grava(9, {{"T09_NumPlano", 0},
+                                        {"T09_Plano", "ALUGUEL"},
+                                        {"T09_Tipo", 0},
+                                        {"T09_NumFilial", 1},
+                                        {"T09_NumGrupo", int(g)}}));
+        const int receita = int(grava(9, {{"T09_NumPlano", 0},
+                                          {"T09_Plano", "SERVICOS"},
+                                          {"T09_Tipo", 1},
+                                          {"T09_NumFilial", 1},
+                                          {"T09_NumGrupo", int(g)}}));
         const int cc = int(grava(11, {{"T11_NumCC", 0}, {"T11_CentroCusto", "GERAL"}, {"T11_NumFilial", 1}}));
-        banco = int(grava(10, {{"T10_NumBanco", 0}, {"T10_Banco", "BANCO ORIGEM 123"}, {"T10_NumFilial", 1}}));
-        destino = int(grava(10, {{"T10_NumBanco", 0}, {"T10_Banco", "BANCO DESTINO 456"}, {"T10_NumFilial", 1}}));
-        const int cliente = int(grava(4, {{"T04_NumCliente", 0}, {"T04_Cliente", "MARIA RECEBIDA"}, {"T04_NumFilial", 1}}));
-        const int fornec = int(grava(5, {{"T05_NumFornec", 0}, {"T05_Fornecedor", "PAPELARIA PAGA"}, {"T05_NumFilial", 1}}));
+        banco =
+            int(grava(10, {{"T10_NumBanco", 0}, {"T10_Banco", "BANCO ORIGEM 123"}, {"T10_NumFilial", 1}}));
+        destino =
+            int(grava(10, {{"T10_NumBanco", 0}, {"T10_Banco", "BANCO DESTINO 456"}, {"T10_NumFilial", 1}}));
+        const int cliente =
+            int(grava(4, {{"T04_NumCliente", 0}, {"T04_Cliente", "MARIA RECEBIDA"}, {"T04_NumFilial", 1}}));
+        const int fornec =
+            int(grava(5, {{"T05_NumFornec", 0}, {"T05_Fornecedor", "PAPELARIA PAGA"}, {"T05_NumFilial", 1}}));
         // A receivable received today (cash entry), a payable paid by cheque 12, a transfer by cheque 11.
-        QVERIFY(grava(6, {{"T06_NumTitulo", 0}, {"T06_NumFilial", 1}, {"T06_NumCliente", cliente},
-                          {"T06_NumPlano", receita}, {"T06_NumCC", cc}, {"T06_NumBanco", banco},
-                          {"T06_Emissao", hoje}, {"T06_Vencimento", hoje}, {"T06_Quitacao", hoje},
-                          {"T06_Documento", "NF-77"}, {"T06_Valor", reais("1.234,56")}, {"T06_Juros", reais("0")},
-                          {"T06_Recebido", reais("1.234,56")}, {"T06_Obs1", "SERVICOS DE MARCO"}, {"T06_Obs2", "PARCELA UNICA"}}) > 0);
-        QVERIFY(grava(7, {{"T07_NumTitulo", 0}, {"T07_NumFilial", 1}, {"T07_NumFornec", fornec},
-                          {"T07_NumPlano", plano}, {"T07_NumCC", cc}, {"T07_NumBanco", banco},
-                          {"T07_Emissao", hoje}, {"T07_Vencimento", hoje}, {"T07_Quitacao", hoje},
-                          {"T07_Documento", "NF-9"}, {"T07_Valor", reais("321,15")}, {"T07_Juros", reais("0")},
-                          {"T07_Pago", reais("321,15")}, {"T07_Obs1", "RESMAS DE PAPEL"}, {"T07_Cheque", 12}}) > 0);
-        QVERIFY(grava(12, {{"T12_NumTransf", 0}, {"T12_NumBanco_D", banco}, {"T12_NumBanco_C", destino},
-                           {"T12_Data", hoje}, {"T12_Total", reais("500,00")}, {"T12_Obs1", "REFORCO DE CAIXA"},
+        QVERIFY(grava(6, {{"T06_NumTitulo", 0},
+                          {"T06_NumFilial", 1},
+                          {"T06_NumCliente", cliente},
+                          {"T06_NumPlano", receita},
+                          {"T06_NumCC", cc},
+                          {"T06_NumBanco", banco},
+                          {"T06_Emissao", hoje},
+                          {"T06_Vencimento", hoje},
+                          {"T06_Quitacao", hoje},
+                          {"T06_Documento", "NF-77"},
+                          {"T06_Valor", reais("1.234,56")},
+                          {"T06_Juros", reais("0")},
+                          {"T06_Recebido", reais("1.234,56")},
+                          {"T06_Obs1", "SERVICOS DE MARCO"},
+                          {"T06_Obs2", "PARCELA UNICA"}}) > 0);
+        QVERIFY(grava(7, {{"T07_NumTitulo", 0},
+                          {"T07_NumFilial", 1},
+                          {"T07_NumFornec", fornec},
+                          {"T07_NumPlano", plano},
+                          {"T07_NumCC", cc},
+                          {"T07_NumBanco", banco},
+                          {"T07_Emissao", hoje},
+                          {"T07_Vencimento", hoje},
+                          {"T07_Quitacao", hoje},
+                          {"T07_Documento", "NF-9"},
+                          {"T07_Valor", reais("321,15")},
+                          {"T07_Juros", reais("0")},
+                          {"T07_Pago", reais("321,15")},
+                          {"T07_Obs1", "RESMAS DE PAPEL"},
+                          {"T07_Cheque", 12}}) > 0);
+        QVERIFY(grava(12, {{"T12_NumTransf", 0},
+                           {"T12_NumBanco_D", banco},
+                           {"T12_NumBanco_C", destino},
+                           {"T12_Data", hoje},
+                           {"T12_Total", reais("500,00")},
+                           {"T12_Obs1", "REFORCO DE CAIXA"},
                            {"T12_Cheque", 11}}) > 0);
         DM->vNumFilial = 1;
         DM->vEmitente = QStringLiteral("ORVALIS COMERCIO LTDA");
@@ -150,7 +187,8 @@ private slots:
         const QString texto = textoPdf(arq);
         QCOMPARE(texto.count("R E C I B O"), 2);
         QVERIFY2(texto.contains("R$ 1.234,56"), qPrintable(texto));
-        QVERIFY(contemPalavras(texto, "(um Mil Duzentos e Trinta e Quatro Reais e Cinquenta e Seis Centavos"));
+        QVERIFY(
+            contemPalavras(texto, "(um Mil Duzentos e Trinta e Quatro Reais e Cinquenta e Seis Centavos"));
         QVERIFY(texto.contains("Campinas, 10/03/2026"));
         QVERIFY(texto.contains("Obs.: Documento NF-77"));
         QVERIFY(texto.contains("11.222.333/0001-81"));
@@ -163,7 +201,8 @@ private slots:
         for (const PalavraPdf& p : palavras)
             if (p.texto == "===") titulos << p.y;
         QVERIFY(titulos.size() >= 2);
-        QVERIFY2(std::abs((titulos.last() - titulos.first()) - 130.0) < 0.3, qPrintable(QString::number(titulos.last() - titulos.first())));
+        QVERIFY2(std::abs((titulos.last() - titulos.first()) - 130.0) < 0.3,
+                 qPrintable(QString::number(titulos.last() - titulos.first())));
 
         // One receipt of 1,00 per page.
         f->Check2Recibos->setChecked(false);
@@ -196,8 +235,10 @@ private slots:
             QCOMPARE(c->windowTitle(), QString("Consulta Contas Recebidas"));
             QCOMPARE(c->frData1->date(), QDate::currentDate().addDays(-30));
             clica(c->BotaoFiltrar); // an empty filter lists the period
-            if (c->MemTable1->active() && !c->MemTable1->isEmpty()) c->BotaoOK->click();
-            else c->BotaoFechar->click();
+            if (c->MemTable1->active() && !c->MemTable1->isEmpty())
+                c->BotaoOK->click();
+            else
+                c->BotaoFechar->click();
         });
         clica(f->BotaoConsulta);
         QCOMPARE(f->frNome->text(), QString("MARIA RECEBIDA"));
@@ -219,15 +260,16 @@ private slots:
         const QString arq = pdf(f.get(), "cheques.pdf");
         QVERIFY(!arq.isEmpty());
         const QString texto = textoPdf(arq);
-        QVERIFY2(texto.contains("Relação dos cheques emitidos no período de " + hoje.addDays(-15).toString("dd/MM/yyyy") +
-                                " a " + hoje.toString("dd/MM/yyyy")),
+        QVERIFY2(texto.contains("Relação dos cheques emitidos no período de " +
+                                hoje.addDays(-15).toString("dd/MM/yyyy") + " a " +
+                                hoje.toString("dd/MM/yyyy")),
                  qPrintable(texto));
         QVERIFY(texto.contains("BANCO ORIGEM 123"));
         QVERIFY(texto.contains("Filial/Empresa: "));
         QVERIFY(texto.contains("Transf. p/ BANCO DESTINO 456"));
         QVERIFY(texto.contains("PAPELARIA PAGA"));
         QVERIFY(texto.indexOf("Transf. p/") < texto.indexOf("PAPELARIA PAGA")); // cheque 11 before 12
-        QVERIFY(texto.contains("821,15")); // the sum
+        QVERIFY(texto.contains("821,15"));                                      // the sum
         QVERIFY(texto.contains("Página 1 de 1"));
         // An empty period.
         Mensagens::limpa();
@@ -245,7 +287,8 @@ private slots:
         f->frCheque1->setValue(10);
         f->frCheque2->setValue(5);
         clica(f->BotaoVisualiza);
-        QCOMPARE(Mensagens::ultima(), QString("O número do cheque final precisa ser igual ou posterior ao inicial."));
+        QCOMPARE(Mensagens::ultima(),
+                 QString("O número do cheque final precisa ser igual ou posterior ao inicial."));
         QVERIFY(focoEm("frCheque2"));
         // A range given: an inverted period is not looked at.
         f->frCheque2->setValue(12);

@@ -7,7 +7,6 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
-#include <QPicture>
 #include <QtCharts/QChart>
 #include <cmath>
 
@@ -67,9 +66,12 @@ QFont fonteQt(const Fonte& f)
 {
     QString familia = f.nome;
     const QString chave = f.nome.toLower();
-    if (chave == u"courier new" || chave == u"courier") familia = QStringLiteral("Liberation Mono");
-    else if (chave == u"arial" || chave == u"helvetica") familia = QStringLiteral("Liberation Sans");
-    else if (chave == u"times new roman") familia = QStringLiteral("Liberation Serif");
+    if (chave == u"courier new" || chave == u"courier")
+        familia = QStringLiteral("Liberation Mono");
+    else if (chave == u"arial" || chave == u"helvetica")
+        familia = QStringLiteral("Liberation Sans");
+    else if (chave == u"times new roman")
+        familia = QStringLiteral("Liberation Serif");
     QFont q(familia);
     q.setPointSizeF(f.pontos);
     q.setBold(f.negrito);
@@ -98,7 +100,8 @@ Elemento& Banda::elemento(const QString& nome)
     throw Error(QStringLiteral("Elemento '%1' não existe no relatório.").arg(nome));
 }
 
-Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f, double largura, Alinhamento a)
+Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f, double largura,
+               Alinhamento a)
 {
     Elemento e;
     e.nome = nome;
@@ -129,7 +132,8 @@ Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f
     return e;
 }
 
-Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f, const QString& campo)
+Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f,
+              const QString& campo)
 {
     Elemento e;
     e.nome = nome;
@@ -145,8 +149,8 @@ Elemento Memo(const QString& nome, double x, double y, double largura, double al
     return e;
 }
 
-Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f, const QString& formato,
-                       Alinhamento a)
+Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f,
+                       const QString& formato, Alinhamento a)
 {
     Elemento e;
     e.nome = variavel;
@@ -193,7 +197,8 @@ Elemento Caixa(const QString& campo, double x, double y, double lado)
     return e;
 }
 
-Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double largura, Fonte f, Alinhamento a)
+Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double largura, Fonte f,
+                 Alinhamento a)
 {
     Elemento e;
     e.nome = nome;
@@ -297,7 +302,8 @@ QString formataValor(const QVariant& v, const QString& formato, bool brancoSeZer
     }
     case QMetaType::QDateTime: {
         QString f = formato.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : formato;
-        f.replace(QStringLiteral("mm/"), QStringLiteral("MM/")).replace(QStringLiteral("nn"), QStringLiteral("mm"));
+        f.replace(QStringLiteral("mm/"), QStringLiteral("MM/"))
+            .replace(QStringLiteral("nn"), QStringLiteral("mm"));
         return v.toDateTime().toString(f);
     }
     default:
@@ -306,8 +312,7 @@ QString formataValor(const QVariant& v, const QString& formato, bool brancoSeZer
     if (ehNumero(v)) {
         if (brancoSeZero && v.toDouble() == 0) return {};
         if (formato.isEmpty()) return v.toString();
-        if (v.typeId() == QMetaType::Double)
-            return Money::fromDouble(v.toDouble()).format(formato);
+        if (v.typeId() == QMetaType::Double) return Money::fromDouble(v.toDouble()).format(formato);
         return Money::fromInt(v.toLongLong()).format(formato);
     }
     return v.toString();
@@ -353,7 +358,8 @@ public:
             ctx_.linha_ = ultimaLinha_;
             for (int n = int(r_.grupos.size()) - 1; n >= 0; --n)
                 coloca(r_.grupos[size_t(n)].rodape);
-            if (r_.resumo.visivel && (r_.resumo.altura > 0 || !r_.resumo.elementos.empty())) coloca(r_.resumo);
+            if (r_.resumo.visivel && (r_.resumo.altura > 0 || !r_.resumo.elementos.empty()))
+                coloca(r_.resumo);
         }
         fechaPagina();
         if (progresso_ && !doc_.cancelado) progresso_(total, total);
@@ -384,7 +390,7 @@ private:
         for (size_t i = 0; i < r_.variaveis.size(); ++i)
             if (quais(r_.variaveis[i]))
                 valores_[i] = r_.variaveis[i].tipo == TipoVariavel::Contagem ? QVariant(0)
-                                                                               : QVariant::fromValue(Money());
+                                                                             : QVariant::fromValue(Money());
     }
 
     void acumula(int linha)
@@ -399,9 +405,12 @@ private:
             if (c < 0 || tabela_->isNullAt(linha, c)) continue;
             Money soma = valores_[i].value<Money>();
             const FieldType t = tabela_->fieldDef(c).type;
-            if (t == FieldType::Money) soma += tabela_->moneyAt(linha, c);
-            else if (t == FieldType::Float) soma += Money::fromDouble(tabela_->floatAt(linha, c));
-            else soma += Money::fromInt(tabela_->intAt(linha, c));
+            if (t == FieldType::Money)
+                soma += tabela_->moneyAt(linha, c);
+            else if (t == FieldType::Float)
+                soma += Money::fromDouble(tabela_->floatAt(linha, c));
+            else
+                soma += Money::fromInt(tabela_->intAt(linha, c));
             valores_[i] = QVariant::fromValue(soma);
         }
     }
@@ -423,10 +432,14 @@ private:
         ctx_.linha_ = linha;
         for (int n = quebra; n < int(r_.grupos.size()) && !fim_; ++n) {
             chaves_[size_t(n)] = novas[size_t(n)];
-            zeraVariaveis([n](const Variavel& v) { return v.reinicio == ReinicioVariavel::Grupo && v.nivelGrupo >= n; });
+            zeraVariaveis([n](const Variavel& v) {
+                return v.reinicio == ReinicioVariavel::Grupo && v.nivelGrupo >= n;
+            });
             Grupo& g = r_.grupos[size_t(n)];
-            if (g.novaPagina && !topoDePagina_) novaPagina();
-            else if (g.manterJunto && !topoDePagina_ && y_ + alturaGrupo(n, linha) > limite_) novaPagina();
+            if (g.novaPagina && !topoDePagina_)
+                novaPagina();
+            else if (g.manterJunto && !topoDePagina_ && y_ + alturaGrupo(n, linha) > limite_)
+                novaPagina();
             coloca(g.cabecalho);
         }
         if (fim_) return;
@@ -443,10 +456,14 @@ private:
         const int total = tabela_ ? tabela_->recordCount() : 1;
         const int guardaLinha = ctx_.linha_;
         double h = alturaBanda(r_.grupos[size_t(nivel)].cabecalho);
-        const QVariant chave = colunasQuebra_[size_t(nivel)] >= 0 ? tabela_->valueAt(linha, colunasQuebra_[size_t(nivel)]) : QVariant();
+        const QVariant chave = colunasQuebra_[size_t(nivel)] >= 0
+                                   ? tabela_->valueAt(linha, colunasQuebra_[size_t(nivel)])
+                                   : QVariant();
         int l = linha;
         for (; l < total; ++l) {
-            if (colunasQuebra_[size_t(nivel)] >= 0 && tabela_->valueAt(l, colunasQuebra_[size_t(nivel)]) != chave) break;
+            if (colunasQuebra_[size_t(nivel)] >= 0 &&
+                tabela_->valueAt(l, colunasQuebra_[size_t(nivel)]) != chave)
+                break;
             ctx_.linha_ = l;
             h += alturaBanda(r_.detalhe);
             if (h > limite_) break; // cannot fit on any page anyway
@@ -458,7 +475,12 @@ private:
 
     int fonte(const Fonte& f)
     {
-        const QString chave = QStringLiteral("%1|%2|%3%4%5").arg(f.nome).arg(f.pontos).arg(f.negrito).arg(f.italico).arg(f.sublinhado);
+        const QString chave = QStringLiteral("%1|%2|%3%4%5")
+                                  .arg(f.nome)
+                                  .arg(f.pontos)
+                                  .arg(f.negrito)
+                                  .arg(f.italico)
+                                  .arg(f.sublinhado);
         auto it = indiceFonte_.find(chave);
         if (it != indiceFonte_.end()) return *it;
         doc_.fontes.push_back(f);
@@ -488,7 +510,8 @@ private:
         const QFontMetricsF fm(q, &dispositivoMedida());
         if (texto.isEmpty()) return 0;
         const double w = mmParaPixels(largura, DpiMedida);
-        const QRectF b = fm.boundingRect(QRectF(0, 0, w, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, texto);
+        const QRectF b =
+            fm.boundingRect(QRectF(0, 0, w, 1e9), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, texto);
         return pxParaMm(b.height());
     }
 
@@ -554,8 +577,8 @@ private:
         Banda b = modelo;
         const double h = preparaBanda(b);
         if (!b.visivel || (h <= 0 && b.elementos.empty())) return;
-        if (b.tipo != TipoBanda::CabecalhoPagina && b.tipo != TipoBanda::RodapePagina && y_ + h > limite_ + 1e-6 &&
-            !topoDePagina_) {
+        if (b.tipo != TipoBanda::CabecalhoPagina && b.tipo != TipoBanda::RodapePagina &&
+            y_ + h > limite_ + 1e-6 && !topoDePagina_) {
             const std::vector<Crescimento> guarda = crescimentos_; // the new page's header prepares its own
             novaPagina();
             if (fim_) return;
@@ -609,25 +632,18 @@ private:
         }
     }
 
-    // Charts are rendered once into a picture at layout time, in millimetre-based coordinates.
+    // Charts keep millimetre-based scene units (1 mm = 4 units keeps their fonts legible).
     int desenhaGrafico(const Elemento& e, const QRectF& mm)
     {
         if (!e.grafico) return -1;
-        std::unique_ptr<QChart> chart(e.grafico(ctx_));
+        QChart* chart = e.grafico(ctx_);
         if (!chart) return -1;
-        QGraphicsScene cena;
-        // Chart geometry in points-like units: 1 mm = 4 units keeps fonts legible.
+        auto cena = std::make_shared<QGraphicsScene>();
         const QRectF area(0, 0, mm.width() * 4, mm.height() * 4);
+        cena->addItem(chart); // the scene owns the chart
         chart->setGeometry(area);
-        QChart* c = chart.release();
-        cena.addItem(c);
-        cena.setSceneRect(area);
-        auto pic = std::make_shared<QPicture>();
-        {
-            QPainter p(pic.get());
-            cena.render(&p, area, area);
-        }
-        doc_.graficos.push_back(pic);
+        cena->setSceneRect(area);
+        doc_.graficos.push_back(std::move(cena));
         return int(doc_.graficos.size()) - 1;
     }
 
@@ -724,12 +740,8 @@ void Documento::desenha(QPainter& p, int indice) const
             p.drawImage(r, imagens[size_t(it.imagem)]);
             break;
         case TipoElemento::Grafico: {
-            const QPicture& pic = *graficos[size_t(it.grafico)];
-            p.save();
-            p.translate(r.topLeft());
-            p.scale(r.width() / (it.retangulo.width() * 4), r.height() / (it.retangulo.height() * 4));
-            p.drawPicture(0, 0, pic);
-            p.restore();
+            QGraphicsScene& cena = *graficos[size_t(it.grafico)];
+            cena.render(&p, r, cena.sceneRect(), Qt::IgnoreAspectRatio);
             break;
         }
         default: {
@@ -753,8 +765,10 @@ void Documento::desenha(QPainter& p, int indice) const
             p.setFont(fontes[size_t(it.fonte)]);
             p.setPen(Qt::black);
             int flags = flagsAlinhamento(it.alinhamento) | Qt::AlignTop;
-            if (it.quebraLinha) flags |= Qt::TextWordWrap;
-            else flags |= Qt::TextDontClip;
+            if (it.quebraLinha)
+                flags |= Qt::TextWordWrap;
+            else
+                flags |= Qt::TextDontClip;
             QRectF alvo = r;
             if (!it.quebraLinha && r.width() <= 0) alvo.setWidth(0);
             if (it.quebraLinha) flags |= Qt::TextDontClip;

@@ -30,6 +30,7 @@
 class QPainter;
 class QPaintDevice;
 class QChart;
+class QGraphicsScene;
 
 namespace orv {
 class MemTable;
@@ -47,10 +48,26 @@ struct Fonte
     bool italico = false;
     bool sublinhado = false;
 
-    Fonte& tamanho(double p) { pontos = p; return *this; }
-    Fonte& bold(bool b = true) { negrito = b; return *this; }
-    Fonte& italic(bool b = true) { italico = b; return *this; }
-    Fonte& underline(bool b = true) { sublinhado = b; return *this; }
+    Fonte& tamanho(double p)
+    {
+        pontos = p;
+        return *this;
+    }
+    Fonte& bold(bool b = true)
+    {
+        negrito = b;
+        return *this;
+    }
+    Fonte& italic(bool b = true)
+    {
+        italico = b;
+        return *this;
+    }
+    Fonte& underline(bool b = true)
+    {
+        sublinhado = b;
+        return *this;
+    }
     bool operator==(const Fonte&) const = default;
 };
 
@@ -83,13 +100,13 @@ struct Elemento
     Alinhamento alinhamento = Alinhamento::Esquerda;
     QString texto;
     QString campo;
-    QString formato;              // "###,##0.00", "dd/mm/yyyy", "###,###"
-    bool brancoSeZero = false;    // zero prints as nothing
-    bool quebraLinha = false;     // word wrap within largura (memos wrap always)
-    bool estica = false;          // the band grows to the wrapped text's height
-    bool cortaTexto = false;      // a one-line text is cut at the element's width
-    double espessura = 1;         // rules and frames, in points
-    bool marcado = false;         // check boxes without a field
+    QString formato;           // "###,##0.00", "dd/mm/yyyy", "###,###"
+    bool brancoSeZero = false; // zero prints as nothing
+    bool quebraLinha = false;  // word wrap within largura (memos wrap always)
+    bool estica = false;       // the band grows to the wrapped text's height
+    bool cortaTexto = false;   // a one-line text is cut at the element's width
+    double espessura = 1;      // rules and frames, in points
+    bool marcado = false;      // check boxes without a field
     QString variavel;
     TipoSistema sistema = TipoSistema::DataImpressao;
     QImage imagem;
@@ -126,8 +143,8 @@ struct Grupo
     QString campoQuebra; // the group breaks when this field's value changes
     Banda cabecalho{TipoBanda::CabecalhoGrupo};
     Banda rodape{TipoBanda::RodapeGrupo};
-    bool novaPagina = false;    // each group starts a page (the first only when not at a page top)
-    bool manterJunto = false;   // moves to the next page when the whole group does not fit
+    bool novaPagina = false;         // each group starts a page (the first only when not at a page top)
+    bool manterJunto = false;        // moves to the next page when the whole group does not fit
     bool reimprimeCabecalho = false; // group header again at the top of a continued page
 };
 
@@ -150,8 +167,16 @@ struct Pagina
     double largura = 210, altura = 297; // millimetres (A4 portrait)
     double margemSuperior = 12, margemInferior = 15, margemEsquerda = 12, margemDireita = 12;
     double larguraUtil() const { return largura - margemEsquerda - margemDireita; }
-    void paisagem() { largura = 297; altura = 210; }
-    void retrato() { largura = 210; altura = 297; }
+    void paisagem()
+    {
+        largura = 297;
+        altura = 210;
+    }
+    void retrato()
+    {
+        largura = 210;
+        altura = 297;
+    }
 };
 
 struct Relatorio
@@ -176,10 +201,10 @@ struct Relatorio
 };
 
 // Shorthands for declaring elements (positions and sizes in millimetres within the band).
-Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f = {}, double largura = 0,
-               Alinhamento a = Alinhamento::Esquerda);
-Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f = {}, const QString& formato = {},
-               Alinhamento a = Alinhamento::Esquerda, bool brancoSeZero = false);
+Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f = {},
+               double largura = 0, Alinhamento a = Alinhamento::Esquerda);
+Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f = {},
+               const QString& formato = {}, Alinhamento a = Alinhamento::Esquerda, bool brancoSeZero = false);
 Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f = {},
               const QString& campo = {});
 Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f = {},
@@ -248,8 +273,9 @@ struct Documento
     QDateTime dataImpressao;
     std::vector<Fonte> fontes;
     std::vector<QImage> imagens;
-    // Charts are built while laying out (the row is known then) and drawn from a picture.
-    std::vector<std::shared_ptr<class QPicture>> graficos;
+    // Charts are built while laying out (the row is known then); each scene holds its chart and
+    // is rendered into the page on the device, so its texts stay texts in a PDF.
+    std::vector<std::shared_ptr<QGraphicsScene>> graficos;
     std::vector<PaginaPronta> paginas;
     bool cancelado = false;
 

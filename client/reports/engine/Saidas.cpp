@@ -30,9 +30,11 @@ QPageLayout layoutDe(const Documento& doc)
                             QPageSize::ExactMatch);
     const QPageSize a4(QPageSize::A4);
     const bool ehA4 = qFuzzyCompare(doc.pagina.largura, 210.0) && qFuzzyCompare(doc.pagina.altura, 297.0);
-    const bool ehA4Paisagem = qFuzzyCompare(doc.pagina.largura, 297.0) && qFuzzyCompare(doc.pagina.altura, 210.0);
+    const bool ehA4Paisagem =
+        qFuzzyCompare(doc.pagina.largura, 297.0) && qFuzzyCompare(doc.pagina.altura, 210.0);
     if (ehA4) return QPageLayout(a4, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (ehA4Paisagem) return QPageLayout(a4, QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (ehA4Paisagem)
+        return QPageLayout(a4, QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     return QPageLayout(tamanho, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -52,7 +54,8 @@ void GravaPdf(const Documento& doc, const QString& arquivo)
         doc.desenha(p, i);
     }
     p.end();
-    if (!QFileInfo::exists(arquivo)) throw Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+    if (!QFileInfo::exists(arquivo))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
 }
 
 void ImprimeEm(const Documento& doc, QPrinter& impressora, int de, int ate)
@@ -135,7 +138,9 @@ void ExportaXlsx(const MemTable& tabela, const QString& arquivo)
     {
         QTemporaryFile t(info.absolutePath() + QStringLiteral("/.orvalis-XXXXXX.xlsx"));
         t.setAutoRemove(false);
-        if (!t.open()) throw Error(QStringLiteral("Não foi possível criar o arquivo na pasta %1.").arg(info.absolutePath()));
+        if (!t.open())
+            throw Error(
+                QStringLiteral("Não foi possível criar o arquivo na pasta %1.").arg(info.absolutePath()));
         temporario = t.fileName();
     }
     struct Remove

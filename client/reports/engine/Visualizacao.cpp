@@ -35,7 +35,8 @@ constexpr int Espaco = 12; // pixels between pages
 
 QImage imagemPagina(const Documento& doc, int indice, double dpi)
 {
-    const QSize tam(qRound(mmParaPixels(doc.pagina.largura, dpi)), qRound(mmParaPixels(doc.pagina.altura, dpi)));
+    const QSize tam(qRound(mmParaPixels(doc.pagina.largura, dpi)),
+                    qRound(mmParaPixels(doc.pagina.altura, dpi)));
     QImage img(tam, QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     img.setDotsPerMeterX(dpm);
@@ -50,7 +51,9 @@ QImage imagemPagina(const Documento& doc, int indice, double dpi)
 class ModeloMiniaturas : public QAbstractListModel
 {
 public:
-    explicit ModeloMiniaturas(const Documento& doc, QObject* parent) : QAbstractListModel(parent), doc_(doc) {}
+    explicit ModeloMiniaturas(const Documento& doc, QObject* parent) : QAbstractListModel(parent), doc_(doc)
+    {
+    }
     int rowCount(const QModelIndex& pai) const override { return pai.isValid() ? 0 : doc_.totalPaginas(); }
     QVariant data(const QModelIndex& i, int role) const override
     {
@@ -144,7 +147,8 @@ TVisualizacao::TVisualizacao(std::shared_ptr<const Documento> doc, QWidget* pare
 {
     setObjectName(QStringLiteral("ppPrintPreview"));
     setWindowTitle(doc_->nomeDocumento.isEmpty() ? QStringLiteral("Visualização") : doc_->nomeDocumento);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     auto* barra = new QToolBar(this);
     auto* imprime = new QToolButton(barra);
@@ -183,7 +187,8 @@ TVisualizacao::TVisualizacao(std::shared_ptr<const Documento> doc, QWidget* pare
     miniaturas_->setWrapping(false);
     miniaturas_->setMovement(QListView::Static);
     miniaturas_->setUniformItemSizes(true);
-    miniaturas_->setIconSize(QSize(qRound(mmParaPixels(doc_->pagina.largura, 14)), qRound(mmParaPixels(doc_->pagina.altura, 14))));
+    miniaturas_->setIconSize(
+        QSize(qRound(mmParaPixels(doc_->pagina.largura, 14)), qRound(mmParaPixels(doc_->pagina.altura, 14))));
     miniaturas_->setSpacing(6);
     miniaturas_->setFixedWidth(miniaturas_->iconSize().width() + 40);
 
@@ -209,9 +214,12 @@ TVisualizacao::TVisualizacao(std::shared_ptr<const Documento> doc, QWidget* pare
     connect(fechar, &QToolButton::clicked, this, &QDialog::reject);
     connect(comboZoom_, &QComboBox::activated, this, [this](int i) {
         const int z = comboZoom_->itemData(i).toInt();
-        if (z == -1) ajustaLargura();
-        else if (z == -2) ajustaPagina();
-        else setZoom(z);
+        if (z == -1)
+            ajustaLargura();
+        else if (z == -2)
+            ajustaPagina();
+        else
+            setZoom(z);
     });
     connect(miniaturas_, &QListView::clicked, this, [this](const QModelIndex& i) { vaiParaPagina(i.row()); });
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { atualizaRotulo(); });
@@ -242,7 +250,8 @@ void TVisualizacao::ajustaLargura()
 void TVisualizacao::ajustaPagina()
 {
     const double l = mmParaPixels(doc_->pagina.largura, 96.0), a = mmParaPixels(doc_->pagina.altura, 96.0);
-    setZoom(100.0 * std::min((area_->viewport()->width() - 2 * Espaco) / l, (area_->viewport()->height() - 2 * Espaco) / a));
+    setZoom(100.0 * std::min((area_->viewport()->width() - 2 * Espaco) / l,
+                             (area_->viewport()->height() - 2 * Espaco) / a));
 }
 
 void TVisualizacao::vaiParaPagina(int indice)
@@ -263,7 +272,8 @@ int TVisualizacao::paginasDesenhadas() const
 
 void TVisualizacao::atualizaRotulo()
 {
-    rotuloPagina_->setText(QStringLiteral("  Página %1 de %2  ").arg(paginaAtual() + 1).arg(doc_->totalPaginas()));
+    rotuloPagina_->setText(
+        QStringLiteral("  Página %1 de %2  ").arg(paginaAtual() + 1).arg(doc_->totalPaginas()));
 }
 
 void TVisualizacao::setArquivoPdfAutomatico(const QString& arquivo)
@@ -285,7 +295,8 @@ void TVisualizacao::BotaoPdfClick()
     QString arquivo = arquivoPdfAutomatico();
     if (arquivo.isEmpty()) {
         const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"), pasta + QStringLiteral("/Report.pdf"),
+        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
+                                               pasta + QStringLiteral("/Report.pdf"),
                                                QStringLiteral("PDF (*.pdf)"));
         if (arquivo.isEmpty()) return;
         if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".pdf");

@@ -27,8 +27,8 @@ public:
     // Zoom in percent of the real size (100 = millimetres on the screen as on paper).
     void setZoom(double percentual);
     double zoom() const;
-    void ajustaLargura();  // page width fills the view
-    void ajustaPagina();   // a whole page fits the view
+    void ajustaLargura(); // page width fills the view
+    void ajustaPagina();  // a whole page fits the view
     void vaiParaPagina(int indice);
     int paginaAtual() const;
     int paginasDesenhadas() const; // pages rendered so far (lazy drawing)

@@ -26,16 +26,19 @@ double ptParaMm(double pt)
 
 QString textoPdf(const QString& arquivo)
 {
-    return QString::fromUtf8(executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")}));
+    return QString::fromUtf8(
+        executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")}));
 }
 
 QList<PalavraPdf> palavrasPdf(const QString& arquivo)
 {
-    const QString html = QString::fromUtf8(executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")}));
+    const QString html = QString::fromUtf8(
+        executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")}));
     QList<PalavraPdf> out;
     int pagina = 0;
     static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     auto it = re.globalMatch(html);
     while (it.hasNext()) {
         const auto m = it.next();
@@ -49,7 +52,11 @@ QList<PalavraPdf> palavrasPdf(const QString& arquivo)
         p.y = ptParaMm(m.captured(2).toDouble());
         p.x2 = ptParaMm(m.captured(3).toDouble());
         p.y2 = ptParaMm(m.captured(4).toDouble());
-        p.texto = m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        p.texto = m.captured(5)
+                      .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                      .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                      .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                      .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         out.append(p);
     }
     return out;
@@ -88,7 +95,10 @@ for row in ws.iter_rows():
     rows.append(r)
 print(json.dumps({'sheets': wb.sheetnames, 'rows': rows}))
 )PY";
-    const QByteArray saida = executa(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), arquivo});
+    const QByteArray saida =
+        executa(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                  : QStringLiteral("python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(script), arquivo});
     return QJsonDocument::fromJson(saida).object();
 }
 
