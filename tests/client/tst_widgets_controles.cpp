@@ -5,10 +5,10 @@
 #include "widgets/DBLookupCombo.h"
 #include "widgets/EnterAsTab.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -43,7 +43,8 @@ void tabelaPessoas(MemTable& t, int linhas)
 
 } // namespace
 
-class TstWidgets : public QObject {
+class TstWidgets : public QObject
+{
     Q_OBJECT
 private slots:
     void editForcaCaixaETamanhoDoCampo()
