@@ -319,6 +319,18 @@ private slots:
         ok->setEnabled(false);
         QTest::keyClick(ok, Qt::Key_Return);
         QCOMPARE(cliques, 1);
+
+        // A window that is not the active one (without a window manager none ever is) still gets
+        // its keys at its own focus child, and Enter works there too.
+        QWidget outra;
+        outra.show();
+        outra.activateWindow();
+        QTRY_VERIFY(outra.isActiveWindow());
+        QVERIFY(!w.isActiveWindow());
+        a->setFocus();
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(a));
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(b));
     }
 };
 
