@@ -90,7 +90,8 @@ bool AplicaEstilo(const QString& nome)
     // Disabled text half way to the background: lighter() leaves black text black, and a disabled
     // button would look like an enabled one.
     const auto mistura = [](const QColor& a, const QColor& b, double t) {
-        return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+        return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
+                                float(a.greenF() * (1 - t) + b.greenF() * t),
                                 float(a.blueF() * (1 - t) + b.blueF() * t));
     };
     const QColor apagado = mistura(texto, botao, 0.55);

@@ -327,7 +327,8 @@ void TFormMain::UsuariosClick()
 {
     QString token;
     if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
-        if (QWidget* form = MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários")))
+        if (QWidget* form =
+                MostrarFormulario(QStringLiteral("TFormT01_USUARI_Exclui"), QStringLiteral("Usuários")))
             AnexaTokenFormulario(form, token);
     } else
         DM->MyMessage(

@@ -15,11 +15,13 @@
 namespace orv {
 
 TFormT01_USUARI_Acess1::TFormT01_USUARI_Acess1(QWidget* parent)
-    : QDialog(parent), Label1(new QLabel(QStringLiteral("Marque as opções que o usuário NÃO poderá acessar."), this)),
+    : QDialog(parent),
+      Label1(new QLabel(QStringLiteral("Marque as opções que o usuário NÃO poderá acessar."), this)),
       DBGrid1(new DBGrid(this)), BotaoMarcaTodos(new QPushButton(QStringLiteral("Marcar Todos"), this)),
       BotaoDesmarcaTodos(new QPushButton(QStringLiteral("Desmarcar Todos"), this)),
-      BotaoOK(new QPushButton(QStringLiteral("OK"), this)), BotaoFechar(new QPushButton(QStringLiteral("Fechar"), this)),
-      MemTable1(new MemTable(this)), MemTable2(new MemTable(this)), DataSource1(new DataSource(this, MemTable1))
+      BotaoOK(new QPushButton(QStringLiteral("OK"), this)),
+      BotaoFechar(new QPushButton(QStringLiteral("Fechar"), this)), MemTable1(new MemTable(this)),
+      MemTable2(new MemTable(this)), DataSource1(new DataSource(this, MemTable1))
 {
     setObjectName(QStringLiteral("FormT01_USUARI_Acess1"));
     setWindowTitle(QStringLiteral("Permissões de Acesso"));
@@ -29,7 +31,8 @@ TFormT01_USUARI_Acess1::TFormT01_USUARI_Acess1(QWidget* parent)
         {BotaoOK, "BotaoOK"},     {BotaoFechar, "BotaoFechar"}, {BotaoDesmarcaTodos, "BotaoDesmarcaTodos"},
         {MemTable1, "MemTable1"}, {MemTable2, "MemTable2"},     {DataSource1, "DataSource1"},
     };
-    for (const auto& [o, n] : nomes) o->setObjectName(QLatin1String(n));
+    for (const auto& [o, n] : nomes)
+        o->setObjectName(QLatin1String(n));
 
     MemTable1->addField(QStringLiteral("Check"), FieldType::Boolean);
     MemTable1->addField(QStringLiteral("Categoria"), FieldType::String, 30);
@@ -46,7 +49,8 @@ TFormT01_USUARI_Acess1::TFormT01_USUARI_Acess1(QWidget* parent)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->installEventFilter(this);
     BotaoOK->setToolTip(QStringLiteral("Grava informações no banco de dados."));
-    for (QPushButton* b : {BotaoMarcaTodos, BotaoDesmarcaTodos, BotaoOK, BotaoFechar}) b->setAutoDefault(false);
+    for (QPushButton* b : {BotaoMarcaTodos, BotaoDesmarcaTodos, BotaoOK, BotaoFechar})
+        b->setAutoDefault(false);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BotaoMarcaTodos);

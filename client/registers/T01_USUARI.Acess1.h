@@ -13,7 +13,8 @@ class MemTable;
 class DataSource;
 class DBGrid;
 
-class TFormT01_USUARI_Acess1 : public QDialog {
+class TFormT01_USUARI_Acess1 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Acess1(QWidget* parent = nullptr);

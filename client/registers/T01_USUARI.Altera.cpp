@@ -30,8 +30,8 @@ void TFormT01_USUARI_Altera::showEvent(QShowEvent* e)
     TModelo_Altera::showEvent(e);
     // The browse form binds the row before showing the editor.
     MemTable* t = DSaltera->dataSet();
-    const bool administrador =
-        t && t->active() && !t->isEmpty() && t->fieldByName(QStringLiteral("T01_NumUsuario"))->asInteger() == 1;
+    const bool administrador = t && t->active() && !t->isEmpty() &&
+                               t->fieldByName(QStringLiteral("T01_NumUsuario"))->asInteger() == 1;
     if (frDesativado) frDesativado->setVisible(!administrador);
 }
 

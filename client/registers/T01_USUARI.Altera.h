@@ -6,7 +6,8 @@
 
 namespace orv {
 
-class TFormT01_USUARI_Altera : public TModelo_Altera {
+class TFormT01_USUARI_Altera : public TModelo_Altera
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Altera(QWidget* parent = nullptr);

@@ -49,8 +49,8 @@ void TFormT01_USUARI_Exclui::BotaoExcluiClick()
     if (!BotaoExclui->isEnabled()) return;
     ReposicionaCursor(*MemTable1);
     if (MemTable1->active() && !MemTable1->isEmpty() && chaveAtual() == 1) {
-        DM->MyMessage(QStringLiteral("O administrador do programa não pode ser excluído."), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("O administrador do programa não pode ser excluído."),
+                      QStringLiteral("OK"), this, TipoMensagem::Erro);
         return;
     }
     TModeloCadastro::BotaoExcluiClick();
@@ -60,7 +60,8 @@ void TFormT01_USUARI_Exclui::BotaoAcessosClick()
 {
     if (MemTable1->active()) ReposicionaCursor(*MemTable1);
     if (DBGrid1->isHidden() || !MemTable1->active() || MemTable1->isEmpty() || MemTable1->recNo() < 0) {
-        DM->MyMessage(QStringLiteral("Não há usuário selecionado."), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(QStringLiteral("Não há usuário selecionado."), QStringLiteral("OK"), this,
+                      TipoMensagem::Erro);
         return;
     }
     const int numero = int(chaveAtual());

@@ -6,7 +6,8 @@
 
 namespace orv {
 
-class TFormT01_USUARI_Exclui : public TModeloCadastro {
+class TFormT01_USUARI_Exclui : public TModeloCadastro
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Exclui(QWidget* parent = nullptr);

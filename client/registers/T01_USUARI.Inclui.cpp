@@ -65,7 +65,8 @@ void TFormT01_USUARI_Inclui::NovoRegistro()
 
 void TFormT01_USUARI_Inclui::PreparaGravacao()
 {
-    MemTable1->fieldByName(QStringLiteral("T01_Senha"))->setAsString(CodificaSenha(QStringLiteral("C"), frSenha->text()));
+    MemTable1->fieldByName(QStringLiteral("T01_Senha"))
+        ->setAsString(CodificaSenha(QStringLiteral("C"), frSenha->text()));
 }
 
 } // namespace orv

@@ -10,7 +10,8 @@ DefinicaoEditor DefinicaoUsuarios();
 // The masked password field ("#", upper case, at most 20 characters), not bound to the record.
 DBEdit* CampoSenhaUsuario(QWidget* parent);
 
-class TFormT01_USUARI_Inclui : public TModelo_Inclui {
+class TFormT01_USUARI_Inclui : public TModelo_Inclui
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Inclui(QWidget* parent = nullptr);

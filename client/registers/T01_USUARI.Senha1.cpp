@@ -47,7 +47,8 @@ TFormT01_USUARI_Senha1::TFormT01_USUARI_Senha1(QWidget* parent)
     BotaoOK->setObjectName(QStringLiteral("BotaoOK"));
     BotaoOK->setToolTip(QStringLiteral("Grava a nova senha."));
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
-    for (QPushButton* b : {BotaoOK, BotaoFechar}) b->setAutoDefault(false);
+    for (QPushButton* b : {BotaoOK, BotaoFechar})
+        b->setAutoDefault(false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Usuário"), frUsuario);
@@ -80,7 +81,8 @@ void TFormT01_USUARI_Senha1::BotaoOKClick()
             foco = frSenhaNova;
             throw Error(QStringLiteral("É necessário informar a nova senha."));
         }
-        FuncTAB_USUARI::GravaNovaSenha(QString::number(DM->vNumUsuario), frSenhaAtual->text(), frSenhaNova->text());
+        FuncTAB_USUARI::GravaNovaSenha(QString::number(DM->vNumUsuario), frSenhaAtual->text(),
+                                       frSenhaNova->text());
         DM->MsgSucesso(QStringLiteral("Alteração realizada com sucesso."));
         accept();
     } catch (const std::exception& e) {
@@ -89,8 +91,9 @@ void TFormT01_USUARI_Senha1::BotaoOKClick()
                       TipoMensagem::Erro);
         foco->setFocus();
         if (++vTentativa >= 3) {
-            DM->MyMessage(QStringLiteral("Terceira tentativa inválida. Por segurança o programa será encerrado"),
-                          QStringLiteral("OK"), this, TipoMensagem::Erro);
+            DM->MyMessage(
+                QStringLiteral("Terceira tentativa inválida. Por segurança o programa será encerrado"),
+                QStringLiteral("OK"), this, TipoMensagem::Erro);
             EncerraProcesso();
             reject();
         }

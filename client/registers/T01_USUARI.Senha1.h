@@ -10,7 +10,8 @@ namespace orv {
 
 class DBEdit;
 
-class TFormT01_USUARI_Senha1 : public QDialog {
+class TFormT01_USUARI_Senha1 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFormT01_USUARI_Senha1(QWidget* parent = nullptr);

@@ -36,7 +36,8 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
         if (b->isEnabled() && !ke->isAutoRepeat()) b->click();
         return true;
     }
-    if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w))
+    if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractItemView*>(w))
         return false;
     for (QWidget* p = w; p && p != form_; p = p->parentWidget())
         if (auto* cb = qobject_cast<QComboBox*>(p); cb && cb->view() && cb->view()->isVisible()) return false;

@@ -50,8 +50,8 @@ private slots:
             const QColor apagado = p.color(QPalette::Disabled, QPalette::ButtonText);
             const int diferenca = qAbs(ativo.red() - apagado.red()) + qAbs(ativo.green() - apagado.green()) +
                                   qAbs(ativo.blue() - apagado.blue());
-            QVERIFY2(diferenca > 120, qPrintable(nome + QStringLiteral(": ") + ativo.name() + QLatin1Char(' ') +
-                                                 apagado.name()));
+            QVERIFY2(diferenca > 120, qPrintable(nome + QStringLiteral(": ") + ativo.name() +
+                                                 QLatin1Char(' ') + apagado.name()));
         }
         AplicaEstilo(NomesEstilos().value(sessao.dm->vSkin));
     }

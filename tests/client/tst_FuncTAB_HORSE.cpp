@@ -10,15 +10,15 @@
 #include "server/FuncTAB_HORSE.h"
 #include "server/TokenFormulario.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
-#include <thread>
 #include <QtTest>
 #include <functional>
+#include <thread>
 
 using namespace orv;
 using orv::teste::CapturaHttp;
@@ -429,7 +429,8 @@ private slots:
             EscopoToken escopo(filho);
             QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer adm.in"));
             // Another thread meanwhile: the session's token.
-            QCOMPARE(portador(executa(200, "1", [&] { std::thread(grava).join(); })), QByteArray("Bearer tok.en"));
+            QCOMPARE(portador(executa(200, "1", [&] { std::thread(grava).join(); })),
+                     QByteArray("Bearer tok.en"));
             // A nested event loop (a dialog opened inside the scope): the session's token.
             QCOMPARE(portador(executa(200, "1",
                                       [&] {
@@ -444,7 +445,9 @@ private slots:
             QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer adm.in"));
             reLogins = 0;
             const Resultado r = executa(401, "", grava);
-            QCOMPARE(r.erro, QStringLiteral("A autorização do administrador expirou. Feche esta janela e abra-a novamente."));
+            QCOMPARE(r.erro,
+                     QStringLiteral(
+                         "A autorização do administrador expirou. Feche esta janela e abra-a novamente."));
             QCOMPARE(reLogins, 0);
         }
         QCOMPARE(portador(executa(200, "1", grava)), QByteArray("Bearer tok.en"));

@@ -28,7 +28,8 @@
 using namespace orv;
 using namespace orv::teste;
 
-class TstUsuarios : public QObject {
+class TstUsuarios : public QObject
+{
     Q_OBJECT
     SessaoTeste sessao;
 
@@ -64,7 +65,8 @@ class TstUsuarios : public QObject {
             q.prepare(QStringLiteral("SELECT num_usuario FROM HISTORICO WHERE rotina = ? ORDER BY id"));
             q.addBindValue(rotina);
             q.exec();
-            while (q.next()) r << q.value(0).toInt();
+            while (q.next())
+                r << q.value(0).toInt();
         }
         QSqlDatabase::removeDatabase(conexao);
         return r;
@@ -122,12 +124,17 @@ private slots:
         QTest::addColumn<bool>("obrigatoria");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("etapa");
-        QTest::newRow("sem nome") << "  " << "X" << true << "É necessário informar o nome do usuário." << 1;
-        QTest::newRow("novo sem senha") << "ANA" << "" << true << "É necessário informar a senha do usuário." << 2;
-        QTest::newRow("senha em branco") << "ANA" << "   " << false << "É necessário informar a senha do usuário."
-                                         << 2;
-        QTest::newRow("edição sem senha") << "ANA" << "" << false << "" << 2;
-        QTest::newRow("com senha") << "ANA" << " A " << true << "" << 2;
+        QTest::newRow("sem nome") << "  "
+                                  << "X" << true << "É necessário informar o nome do usuário." << 1;
+        QTest::newRow("novo sem senha") << "ANA"
+                                        << "" << true << "É necessário informar a senha do usuário." << 2;
+        QTest::newRow("senha em branco")
+            << "ANA"
+            << "   " << false << "É necessário informar a senha do usuário." << 2;
+        QTest::newRow("edição sem senha") << "ANA"
+                                          << "" << false << "" << 2;
+        QTest::newRow("com senha") << "ANA"
+                                   << " A " << true << "" << 2;
     }
     void validacao()
     {
@@ -160,9 +167,11 @@ private slots:
         QVERIFY(f->DBGrid1->isHidden() && f->LblPesq->isHidden());
         const QRect antes = f->Panel2->geometry();
         const auto emPanel2 = [&](QWidget* w) { return QRect(w->mapTo(f->Panel2, QPoint(0, 0)), w->size()); };
-        const QRect rotulo = emPanel2(f->Label1), caixa = emPanel2(f->frFiltro), titulo = emPanel2(f->PanelFiltro0);
+        const QRect rotulo = emPanel2(f->Label1), caixa = emPanel2(f->frFiltro),
+                    titulo = emPanel2(f->PanelFiltro0);
         QVERIFY2(antes.height() < 120, qPrintable(QString::number(antes.height())));
-        QVERIFY2(caixa.top() - rotulo.bottom() < 12, qPrintable(QStringLiteral("%1 %2").arg(rotulo.bottom()).arg(caixa.top())));
+        QVERIFY2(caixa.top() - rotulo.bottom() < 12,
+                 qPrintable(QStringLiteral("%1 %2").arg(rotulo.bottom()).arg(caixa.top())));
         QVERIFY(titulo.bottom() <= caixa.bottom() + 12);
         pesquisa(f.get(), QString());
         QVERIFY(f->DBGrid1->isVisible());
@@ -184,7 +193,8 @@ private slots:
             QTest::keyClick(f->focusWidget(), Qt::Key_Return);
             focos << f->focusWidget()->objectName();
         }
-        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("frEmail"), QStringLiteral("BotaoOK")}));
+        QCOMPARE(focos, (QStringList{QStringLiteral("frSenha"), QStringLiteral("frEmail"),
+                                     QStringLiteral("BotaoOK")}));
         QVERIFY(Mensagens::textos().isEmpty()); // nothing saved on the way
 
         std::unique_ptr<TFormT04_CLIENT_Exclui> c(abreCadastro<TFormT04_CLIENT_Exclui>());
@@ -194,7 +204,8 @@ private slots:
         QCOMPARE(ce->frNome->nextInFocusChain()->objectName() == QLatin1String("BotaoOK"), false);
         QWidget* ultimo = nullptr;
         for (QWidget* w = ce->nextInFocusChain(); w != ce; w = w->nextInFocusChain())
-            if (ce->isAncestorOf(w) && w->isVisibleTo(ce) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            if (ce->isAncestorOf(w) && w->isVisibleTo(ce) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus))
                 ultimo = w;
         QCOMPARE(ultimo, static_cast<QWidget*>(ce->BotaoOK));
     }
@@ -238,7 +249,8 @@ private slots:
 
         clica(f->BotaoFecharSplit);
         QVERIFY(seleciona(f.get(), QStringLiteral("JOAO")));
-        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Email"))->asString(), QStringLiteral("joao@empresa.com"));
+        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Email"))->asString(),
+                 QStringLiteral("joao@empresa.com"));
         // The server never sends a password back.
         QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Senha"))->asString(), QString());
         QVERIFY(sessao.entra(QStringLiteral("JOAO"), QStringLiteral("SEGREDO")));
@@ -260,8 +272,10 @@ private slots:
         clica(ed->BotaoOK);
         QCOMPARE(Mensagens::ultima(), QStringLiteral("Alteração realizada com sucesso."));
         QVERIFY(!f->splitAberto());
-        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Usuario"))->asString(), QStringLiteral("MARIA"));
-        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Email"))->asString(), QStringLiteral("maria@x.com.br"));
+        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Usuario"))->asString(),
+                 QStringLiteral("MARIA"));
+        QCOMPARE(f->MemTable1->fieldByName(QStringLiteral("T01_Email"))->asString(),
+                 QStringLiteral("maria@x.com.br"));
         QVERIFY(senhaValida(QStringLiteral("MARIA"), QStringLiteral("M1")));
 
         clica(f->BotaoAltera);
@@ -305,10 +319,12 @@ private slots:
         QVERIFY(seleciona(f.get(), QStringLiteral("ADMIN")));
         Mensagens::limpa();
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::textos(), QStringList{QStringLiteral("O administrador do programa não pode ser excluído.")});
+        QCOMPARE(Mensagens::textos(),
+                 QStringList{QStringLiteral("O administrador do programa não pode ser excluído.")});
         clica(f->BotaoAcessos);
         QCOMPARE(Mensagens::ultima(),
-                 QStringLiteral("Este usuário é o administrador do programa e não pode ter restrições de acesso."));
+                 QStringLiteral(
+                     "Este usuário é o administrador do programa e não pode ter restrições de acesso."));
         QCOMPARE(Mensagens::exibidas().last().tipo, TipoMensagem::Informacao);
         QVERIFY(senhaValida(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
         pesquisa(f.get(), QStringLiteral("ADM"));
@@ -328,20 +344,23 @@ private slots:
         bool vista = false;
         quandoAbrir(QStringLiteral("FormT01_USUARI_Acess1"), [&](QDialog* d) {
             auto* a = static_cast<TFormT01_USUARI_Acess1*>(d);
-            vista = a->windowTitle() == QStringLiteral("Permissões de Acesso") &&
-                    a->Label1->text() == QStringLiteral("Marque as opções que o usuário NÃO poderá acessar.") &&
-                    a->vNumUsuario == joao;
+            vista =
+                a->windowTitle() == QStringLiteral("Permissões de Acesso") &&
+                a->Label1->text() == QStringLiteral("Marque as opções que o usuário NÃO poderá acessar.") &&
+                a->vNumUsuario == joao;
             MemTable& t = *a->MemTable1;
             categorias = coluna(t, QStringLiteral("Categoria"));
             opcoes = coluna(t, QStringLiteral("Opcao"));
-            for (int i = 0; i < t.recordCount(); ++i) marcas << t.valueAt(i, t.fieldIndex(QStringLiteral("Check"))).toBool();
+            for (int i = 0; i < t.recordCount(); ++i)
+                marcas << t.valueAt(i, t.fieldIndex(QStringLiteral("Check"))).toBool();
             // A click on any cell of a row toggles it.
             const int linha = opcoes.indexOf(QStringLiteral("Inclusão de Clientes"));
             const int linha2 = opcoes.indexOf(QStringLiteral("Relação dos Usuários"));
             for (int l : {linha, linha2}) {
                 const QModelIndex i = a->DBGrid1->model()->index(l, 2);
                 a->DBGrid1->scrollTo(i);
-                QTest::mouseClick(a->DBGrid1->viewport(), Qt::LeftButton, {}, a->DBGrid1->visualRect(i).center());
+                QTest::mouseClick(a->DBGrid1->viewport(), Qt::LeftButton, {},
+                                  a->DBGrid1->visualRect(i).center());
             }
             clica(a->BotaoOK);
         });
@@ -361,11 +380,14 @@ private slots:
                 ordem.post();
             }
             ordem.setIndexFieldNames(QStringLiteral("Categoria;Opcao"));
-            const QStringList c = coluna(ordem, QStringLiteral("Categoria")), o = coluna(ordem, QStringLiteral("Opcao"));
-            for (int i = 0; i < c.size(); ++i) esperadas << c[i] + QLatin1Char('|') + o[i];
+            const QStringList c = coluna(ordem, QStringLiteral("Categoria")),
+                              o = coluna(ordem, QStringLiteral("Opcao"));
+            for (int i = 0; i < c.size(); ++i)
+                esperadas << c[i] + QLatin1Char('|') + o[i];
         }
         QStringList vistas;
-        for (int i = 0; i < opcoes.size(); ++i) vistas << categorias[i] + QLatin1Char('|') + opcoes[i];
+        for (int i = 0; i < opcoes.size(); ++i)
+            vistas << categorias[i] + QLatin1Char('|') + opcoes[i];
         QCOMPARE(vistas, esperadas);
         QCOMPARE(vistas.size(), 83);
         QVERIFY(!marcas.contains(true));
@@ -375,12 +397,14 @@ private slots:
         QVERIFY(!opcoes.contains(QStringLiteral("Consulta de Clientes")));
         QVERIFY(!opcoes.contains(QStringLiteral("Inclusão de Usuários")));
         QCOMPARE(Mensagens::textos(),
-                 (QStringList{QStringLiteral("Você deverá marcar apenas as opções que o usuário NÃO poderá acessar.\r\r"
-                                             "Por padrão todas as opções já estão disponíveis para acesso."),
+                 (QStringList{QStringLiteral(
+                                  "Você deverá marcar apenas as opções que o usuário NÃO poderá acessar.\r\r"
+                                  "Por padrão todas as opções já estão disponíveis para acesso."),
                               QStringLiteral("Gravação realizada com sucesso.\r\r"
                                              "As alterações nas permissões estarão disponíveis\r"
                                              "na próxima vez que acessar o programa.")}));
-        QCOMPARE(negados(joao), (QStringList{QStringLiteral("Inclusão de Clientes"), QStringLiteral("Relação dos Usuários")}));
+        QCOMPARE(negados(joao), (QStringList{QStringLiteral("Inclusão de Clientes"),
+                                             QStringLiteral("Relação dos Usuários")}));
 
         // Opened again: the stored options come checked; all on, all off, and back to the start.
         QStringList marcadas;
@@ -390,16 +414,19 @@ private slots:
             MemTable& t = *a->MemTable1;
             const int c = t.fieldIndex(QStringLiteral("Check"));
             for (int i = 0; i < t.recordCount(); ++i)
-                if (t.valueAt(i, c).toBool()) marcadas << t.displayTextAt(i, t.fieldIndex(QStringLiteral("Opcao")));
+                if (t.valueAt(i, c).toBool())
+                    marcadas << t.displayTextAt(i, t.fieldIndex(QStringLiteral("Opcao")));
             clica(a->BotaoMarcaTodos);
             int n = 0;
-            for (int i = 0; i < t.recordCount(); ++i) n += t.valueAt(i, c).toBool();
+            for (int i = 0; i < t.recordCount(); ++i)
+                n += t.valueAt(i, c).toBool();
             apos = n;
             QCOMPARE(t.recNo(), 0);
             a->MemTable1->setRecNo(10);
             clica(a->BotaoDesmarcaTodos);
             n = 0;
-            for (int i = 0; i < t.recordCount(); ++i) n += t.valueAt(i, c).toBool();
+            for (int i = 0; i < t.recordCount(); ++i)
+                n += t.valueAt(i, c).toBool();
             aposLinha = t.recNo();
             apos = apos * 1000 + n;
             // Space toggles the current row from the keyboard.
@@ -408,7 +435,8 @@ private slots:
             clica(a->BotaoOK);
         });
         clica(f->BotaoAcessos);
-        QCOMPARE(marcadas, (QStringList{QStringLiteral("Inclusão de Clientes"), QStringLiteral("Relação dos Usuários")}));
+        QCOMPARE(marcadas, (QStringList{QStringLiteral("Inclusão de Clientes"),
+                                        QStringLiteral("Relação dos Usuários")}));
         QCOMPARE(apos, 83 * 1000);
         QCOMPARE(aposLinha, 0);
         QCOMPARE(negados(joao), QStringList{opcoes.first()});
@@ -444,7 +472,8 @@ private slots:
 
         // The next sign-in, as the main window does it.
         QVERIFY(sessao.entra(QStringLiteral("JOAO"), QStringLiteral("SEGREDO")));
-        ConsultaDados(*DM->MemAcesso, 2, QString::number(DM->vNumUsuario), false, QStringLiteral("Main - FormShow 2"));
+        ConsultaDados(*DM->MemAcesso, 2, QString::number(DM->vNumUsuario), false,
+                      QStringLiteral("Main - FormShow 2"));
         QCOMPARE(AplicaAcessos(*DM->MemAcesso), QStringList{QStringLiteral("CAD_Clientes_Inc")});
         QCOMPARE(DM->vNumUsuario, joao);
 
@@ -492,7 +521,8 @@ private slots:
                  (QStringList{QStringLiteral("É necessário informar a senha atual."),
                               QStringLiteral("É necessário informar a nova senha."),
                               QStringLiteral("A senha atual não é válida. Informe a senha correta"),
-                              QStringLiteral("Terceira tentativa inválida. Por segurança o programa será encerrado")}));
+                              QStringLiteral(
+                                  "Terceira tentativa inválida. Por segurança o programa será encerrado")}));
         QVERIFY(Mensagens::processoEncerrado());
         QVERIFY(!s.isVisible());
         QVERIFY(senhaValida(QStringLiteral("JOAO"), QStringLiteral("SEGREDO")));
@@ -530,7 +560,8 @@ private slots:
 
         TFormMain::opcoes().iniciaServidor = false;
         TFormMain::opcoes().executaFormShow = false;
-        TFormMain::opcoes().nomeInstancia = QStringLiteral("OrvalisTesteUsuarios-%1").arg(QCoreApplication::applicationPid());
+        TFormMain::opcoes().nomeInstancia =
+            QStringLiteral("OrvalisTesteUsuarios-%1").arg(QCoreApplication::applicationPid());
         std::unique_ptr<TFormMain> janela(new TFormMain);
         janela->show();
         quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"), [](QDialog* d) {
@@ -543,8 +574,8 @@ private slots:
         janela->UsuariosClick();
         QCOMPARE(Mensagens::textos(), QStringList());
         QCOMPARE(DM->vJWT, tokenSessao);
-        QPointer<TFormT01_USUARI_Exclui> usuarios =
-            qobject_cast<TFormT01_USUARI_Exclui*>(janela->FrameMenu1->PageControl1->currentWidget()->findChild<TFormT01_USUARI_Exclui*>());
+        QPointer<TFormT01_USUARI_Exclui> usuarios = qobject_cast<TFormT01_USUARI_Exclui*>(
+            janela->FrameMenu1->PageControl1->currentWidget()->findChild<TFormT01_USUARI_Exclui*>());
         QVERIFY(usuarios);
         QVERIFY(!TokenFormulario(usuarios).isEmpty());
 

@@ -5,10 +5,10 @@
 #include "widgets/DBLookupCombo.h"
 #include "widgets/EnterAsTab.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -43,7 +43,8 @@ void tabelaPessoas(MemTable& t, int linhas)
 
 } // namespace
 
-class TstWidgets : public QObject {
+class TstWidgets : public QObject
+{
     Q_OBJECT
 private slots:
     void editForcaCaixaETamanhoDoCampo()
@@ -318,6 +319,18 @@ private slots:
         ok->setEnabled(false);
         QTest::keyClick(ok, Qt::Key_Return);
         QCOMPARE(cliques, 1);
+
+        // A window that is not the active one (without a window manager none ever is) still gets
+        // its keys at its own focus child, and Enter works there too.
+        QWidget outra;
+        outra.show();
+        outra.activateWindow();
+        QTRY_VERIFY(outra.isActiveWindow());
+        QVERIFY(!w.isActiveWindow());
+        a->setFocus();
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(a));
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(b));
     }
 };
 
