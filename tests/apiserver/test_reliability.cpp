@@ -292,8 +292,9 @@ TEST_P(ReliabilityTest, SignInFloodDoesNotDelayReads)
     std::sort(ms.begin(), ms.end());
     std::printf("read under a 6-thread sign-in flood: median %.1f ms, max %.1f ms (%d attempts)\n", ms[15],
                 ms.back(), attempts.load());
-    // Bound: median 100 ms (0.4 s before, waiting behind the hashes).
-    EXPECT_LT(ms[15], 100.0);
+    // Bound: median 250 ms (0.4-2.3 s before, waiting behind the hashes; 1-50 ms now, the upper
+    // end on a machine busy with other builds).
+    EXPECT_LT(ms[15], 250.0);
 }
 
 TEST_P(ReliabilityTest, FailedSignInsAreThrottledPerNameAndAddressOnly)
