@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace orv {
 
@@ -33,10 +32,7 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     h->addWidget(frData1);
     h->addWidget(new QLabel(QStringLiteral("a"), GroupBox2));
     h->addWidget(frData2);
-    // The filter bar keeps its height when neither the grid nor the empty-result label is shown.
     GroupBox2->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    if (auto* cons = qobject_cast<QVBoxLayout*>(PanelConsulta->layout())) cons->addStretch(0);
     // The period sits between the filter and the search button.
     if (auto* bar = qobject_cast<QHBoxLayout*>(Panel2->layout())) bar->insertWidget(2, GroupBox2);
     setTabOrder(frData1, frData2);

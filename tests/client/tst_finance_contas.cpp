@@ -281,11 +281,15 @@ private slots:
         QCOMPARE(q->campos.frTotal->value(), Reais("69.50"));
         QCOMPARE(q->campos.frQuitado->value(), Reais("69.50"));
         q->campos.FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+        Mensagens::responde(mrNo); // no receipt (tst_finance_recibo opens it)
         clica(q->BotaoOK);
-        // No partial question; the receipt is offered and, without the receipt form, said unavailable.
+        // No partial question; the receipt is offered.
         QCOMPARE(Mensagens::textos(),
-                 QStringList({"Quitação efetuada com sucesso.\rDeseja imprimir um recibo ?",
-                              MsgReciboIndisponivel()}));
+                 QStringList({"Quitação efetuada com sucesso.\rDeseja imprimir um recibo ?"}));
+        // Without a receipt form in the program, "Sim" says that receipts are not available.
+        Mensagens::limpa();
+        ImprimeRecibo(f.get(), "TFormSemRecibo", "Deseja imprimir um recibo ?", DadosRecibo());
+        QCOMPARE(Mensagens::textos(), QStringList({"Deseja imprimir um recibo ?", MsgReciboIndisponivel()}));
         QVERIFY(!f->splitAberto());
         QVERIFY(!f->MemTable1->locate("T06_NumTitulo", n));
 
