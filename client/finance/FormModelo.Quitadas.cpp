@@ -278,6 +278,12 @@ void TModeloQuitadas_AVista::NovoRegistro()
     campos.frValor->setFocus(Qt::OtherFocusReason);
 }
 
+// Tab and Enter follow the record's order (the shared editors' focus chain).
+bool TModeloQuitadas_AVista::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Inclui::focusNextPrevChild(proximo);
+}
+
 void TModeloQuitadas_AVista::BotaoOKClick()
 {
     try {
@@ -366,6 +372,11 @@ void TModeloQuitadas_Altera::Frame_LookupPlaConfrLookupPlanoExit()
     if (campos.FrameLookupPlaCon->frLookupPlano->keyValue() == -1) return;
     if (t->state() == TableState::Browse) t->edit();
     t->fieldByName(conta_.campo("Obs1"))->setAsString(campos.historicoPadrao());
+}
+
+bool TModeloQuitadas_Altera::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, campos.ordemFoco, proximo) || TModelo_Altera::focusNextPrevChild(proximo);
 }
 
 void TModeloQuitadas_Altera::BotaoOKClick()

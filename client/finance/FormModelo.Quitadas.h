@@ -63,6 +63,9 @@ public:
     void frJurosExit() { campos.recalculaTotal(); }
     void BotaoOKClick() override;
 
+protected:
+    bool focusNextPrevChild(bool proximo) override;
+
 private:
     const DefinicaoQuitadas& q_;
     const DefinicaoConta& conta_;
@@ -81,6 +84,9 @@ public:
     void FormShow();
     void Frame_LookupPlaConfrLookupPlanoExit();
     void BotaoOKClick() override;
+
+protected:
+    bool focusNextPrevChild(bool proximo) override;
 
 private:
     const DefinicaoQuitadas& q_;

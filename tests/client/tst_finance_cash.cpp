@@ -13,6 +13,7 @@
 #include "registers/Frame.LookupBancos.h"
 #include "registers/Frame.LookupCCusto.h"
 #include "registers/Frame.LookupPlaCon.h"
+#include "reports/T06_ARECEB.Recibo.h"
 #include "widgets/DBLookupCombo.h"
 
 #include <QGroupBox>
@@ -30,7 +31,6 @@ const QString kParcialPagar = "O valor pago é menor que o valor total.\rConfirm
                               "(A diferença será cadastrada em um novo lançamento)";
 const QString kSucessoAVista = "Inclusão com quitação realizada com sucesso.";
 const QString kReciboAVista = "Inclusão com quitação efetuada com sucesso.\rDeseja imprimir um recibo ?";
-const QString kReciboIndisponivel = "A emissão de recibos ainda não está disponível nesta versão.";
 } // namespace
 
 class TstCaixa : public QObject
@@ -170,13 +170,23 @@ private slots:
         QCOMPARE(Mensagens::textos(), QStringList({kParcialReceber}));
         QVERIFY(focoEm("frRecebido"));
 
+        // The receipt opens prefilled from the entry (the form is linked in through its class).
+        QVERIFY(TFormT06_ARECEB_Recibo::staticMetaObject.className());
+        QStringList recibo;
+        quandoAbrir("FormT06_ARECEB_Recibo", [&](QDialog* d) {
+            for (const char* nome : {"frNome", "frValor", "frReferente", "frObs1"})
+                recibo << d->findChild<QLineEdit*>(nome)->text();
+            recibo << d->findChild<DBDateEdit*>("frData")->date().toString("dd/MM/yyyy");
+            d->reject();
+        });
         Mensagens::limpa();
         Mensagens::responde(mrYes); // partial
         Mensagens::responde(mrOk);  // success
         Mensagens::responde(mrYes); // receipt
         clica(ed->BotaoOK);
-        QCOMPARE(Mensagens::textos(),
-                 QStringList({kParcialReceber, kSucessoAVista, kReciboAVista, kReciboIndisponivel}));
+        QCOMPARE(Mensagens::textos(), QStringList({kParcialReceber, kSucessoAVista, kReciboAVista}));
+        QCOMPARE(recibo, QStringList({"ALFA COMERCIO", "120,00", "Venda de mercadorias", "Documento NF10",
+                                      hoje.toString("dd/MM/yyyy")}));
         // A fresh record, nothing remembered.
         QCOMPARE(ed->campos.frValor->text(), QString("0,00"));
         QCOMPARE(ed->campos.frLookupParceiro->keyValue(), qint64(-1));
