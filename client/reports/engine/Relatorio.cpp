@@ -4,6 +4,7 @@
 #include "dataset/MemTable.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
@@ -643,6 +644,9 @@ private:
         cena->addItem(chart); // the scene owns the chart
         chart->setGeometry(area);
         cena->setSceneRect(area);
+        // Cached items would reach the page as pictures; drawn directly, texts stay texts.
+        for (QGraphicsItem* item : cena->items())
+            item->setCacheMode(QGraphicsItem::NoCache);
         doc_.graficos.push_back(std::move(cena));
         return int(doc_.graficos.size()) - 1;
     }
