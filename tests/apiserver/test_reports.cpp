@@ -70,7 +70,9 @@ TEST_P(ReportsTest, ClientListingTakesTheBranchAndTheSharedBranchActiveOnly)
     const qint64 off = client(t + " DESATIVADO", 1);
     orv::MemTable row;
     {
-        auto r = oneRow({{"T04_NumCliente", FT::Integer, off}, {"T04_Desativado", FT::Boolean, true}});
+        auto r = oneRow({{"T04_NumCliente", FT::Integer, off},
+                         {"T04_Desativado", FT::Boolean, true},
+                         {"T04_Versao", FT::Integer, 0}});
         writeOk(4, *r);
     }
     auto mine = [&](const orv::MemTable& tab) {
