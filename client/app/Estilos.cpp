@@ -98,6 +98,8 @@ bool AplicaEstilo(const QString& nome)
     p.setColor(QPalette::Disabled, QPalette::Text, apagado);
     p.setColor(QPalette::Disabled, QPalette::WindowText, apagado);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, apagado);
+    // Read-only boxes (amounts of a settled entry) must not look like boxes one can type into.
+    p.setColor(QPalette::Disabled, QPalette::Base, mistura(base, janela, 0.6));
     QApplication::setPalette(p);
     // The side menu reads its colours from these properties.
     qApp->setProperty("orvCorMenu", QColor(QLatin1String(c.menu)));
