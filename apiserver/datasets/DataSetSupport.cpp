@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orv::server {
@@ -313,6 +315,8 @@ namespace {
 QJsonValue jsonOf(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return QJsonValue::Null;
+    // A null text is stored as NULL: the audit row says so too.
+    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QJsonValue::Null;
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
@@ -371,13 +375,68 @@ QString utcNow()
 
 } // namespace
 
+QJsonObject auditValues(const QStringList& columns, const QVariantList& values)
+{
+    return valuesOf(columns, values);
+}
+
+void keepChanged(QJsonObject& before, QJsonObject& after)
+{
+    QJsonObject was, now;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        QJsonValue old = before.value(it.key());
+        if (it.value().isBool() && old.isDouble()) old = old.toInt() != 0; // SQLite keeps 0/1
+        if (old == it.value()) continue;
+        // SQLite gives a NUMERIC column back as a number; the value written is exact text.
+        if (old.isDouble() && it.value().isString()) {
+            bool ok = false;
+            const double now = it.value().toString().toDouble(&ok);
+            if (ok && std::abs(now - old.toDouble()) < 1e-9) continue;
+        }
+        was.insert(it.key(), before.value(it.key()));
+        now.insert(it.key(), it.value());
+    }
+    before = was;
+    after = now;
+}
+
+namespace {
+
+QVariant auditText(const QJsonObject& o)
+{
+    return o.isEmpty() ? QVariant(QString())
+                       : QVariant(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace
+
+void recordAudits(Db& db, const ChangeAuthor& who, const std::vector<AuditRow>& rows)
+{
+    constexpr size_t Chunk = 400; // 8 values a row: far below either back end's limit of parameters
+    const QString when = utcNow();
+    const QString rotina = who.rotina.left(100);
+    for (size_t from = 0; from < rows.size(); from += Chunk) {
+        const size_t n = std::min(Chunk, rows.size() - from);
+        QStringList tuples;
+        QVariantList params;
+        for (size_t i = from; i < from + n; ++i) {
+            const AuditRow& r = rows[i];
+            tuples << "(?, ?, ?, ?, ?, ?, ?, ?)";
+            params << when << who.numUsuario << rotina << r.table << r.key << QString(QChar(r.op))
+                   << auditText(r.before) << auditText(r.after);
+        }
+        db.exec("INSERT INTO AUDITORIA (data_hora, num_usuario, rotina, tabela, chave, operacao, antes, depois)"
+                " VALUES " +
+                    tuples.join(", "),
+                params)
+            .finish();
+    }
+}
+
 void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
                  const QJsonObject& before, const QJsonObject& after)
 {
-    auto text = [](const QJsonObject& o) {
-        return o.isEmpty() ? QVariant(QString())
-                           : QVariant(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
-    };
+    const auto text = auditText;
     db.exec("INSERT INTO AUDITORIA (data_hora, num_usuario, rotina, tabela, chave, operacao, antes, depois)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {utcNow(), who.numUsuario, who.rotina.left(100), table, key, QString(QChar(op)), text(before),
@@ -420,20 +479,25 @@ void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& c, qint64
     q.finish();
     if (n != 1) throw RequestError(StaleRecordMessage, 409);
     // Only what changed goes into the audit row.
-    QJsonObject was, now;
-    const QJsonObject after = valuesOf(c.columns, c.values);
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        QJsonValue old = before.value(it.key());
-        if (it.value().isBool() && old.isDouble()) old = old.toInt() != 0; // SQLite keeps 0/1
-        if (old == it.value()) continue;
-        was.insert(it.key(), before.value(it.key()));
-        now.insert(it.key(), it.value());
-    }
+    QJsonObject was = before, now = valuesOf(c.columns, c.values);
+    keepChanged(was, now);
     recordAudit(db, who, c.table, key, 'A', was, now);
 }
 
-bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key)
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
+                  const QStringList& columns)
 {
+    if (!columns.isEmpty()) {
+        bool found = false;
+        const QJsonObject before = currentValues(db, table, keyColumn, key, columns, &found);
+        if (!found) return false;
+        QSqlQuery d = db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+        const int n = d.numRowsAffected();
+        d.finish();
+        if (n != 1) return false;
+        recordAudit(db, who, table, key, 'E', before, {});
+        return true;
+    }
     // Every column, read by name from the record itself.
     QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
     if (!q.next()) return false;

@@ -90,10 +90,28 @@ qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& change)
 void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& change, qint64 key, qint64 readVersion,
                   const QString& notFound);
 // DELETE of record 'key' with its audit row (the values it had). False when it did not exist.
+// With 'columns' the audit row holds those columns under these names; without, every column under
+// the name the database gives (PostgreSQL folds unquoted names to lower case).
 bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn,
-                  qint64 key);
+                  qint64 key, const QStringList& columns = {});
 // The audit row itself, for changes made by other statements (op 'I', 'A' or 'E').
 void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
                  const QJsonObject& before, const QJsonObject& after);
+
+// The values of some columns as an audit row keeps them (dates and money as exact text, passwords
+// masked).
+QJsonObject auditValues(const QStringList& columns, const QVariantList& values);
+// Keeps in 'before'/'after' only the columns whose value changed.
+void keepChanged(QJsonObject& before, QJsonObject& after);
+
+// Audit rows of a statement that changed many records: written a few hundred per INSERT.
+struct AuditRow
+{
+    QString table;
+    qint64 key = 0;
+    char op = 'A';
+    QJsonObject before, after;
+};
+void recordAudits(Db& db, const ChangeAuthor& who, const std::vector<AuditRow>& rows);
 
 } // namespace orv::server

@@ -49,6 +49,7 @@ QDate dayFromDb(const QVariant& v)
 struct Entry
 {
     qint64 key = 0;
+    qint64 versao = 0; // the stored row's change counter
     int filial = -1, partner = -1, plano = -1, cc = -1, banco = -1, cheque = 0, origParcial = 0;
     QDate emissao, vencimento, quitacao;
     std::optional<Money> valor, juros, total, pago;
@@ -72,6 +73,7 @@ std::vector<FieldDef> answerFields(const EntryKind& k, bool selection)
         {k.partnerName, FT::String, 50},
     };
     if (k.cheque) f.push_back({k.f("Cheque"), FT::Integer});
+    f.push_back({k.f("Versao"), FT::Integer});
     if (selection) f.push_back({"qSelecao", FT::Boolean});
     return f;
 }
@@ -92,6 +94,7 @@ QString selectList(const EntryKind& k, bool selection)
         s << "t." + k.f(c);
     s << "c." + k.partnerName;
     if (k.cheque) s << "t." + k.f("Cheque");
+    s << "t." + k.f("Versao");
     if (selection) s << "0";
     return s.join(", ");
 }
@@ -225,6 +228,7 @@ std::optional<Entry> load(Db& db, const EntryKind& k, qint64 key)
                            k.f("NumBanco"), k.f("Emissao"), k.f("Vencimento"), k.f("Quitacao"))
                       .arg(k.f("Valor"), k.f("Juros"), k.f("Total"), k.paid, k.f("Documento"), k.f("Parcela"),
                            k.f("Obs1"), k.f("Obs2"), k.cheque ? k.f("Cheque") : "0");
+    sql += ", " + k.f("Versao");
     sql += QString(" FROM %1 WHERE %2 = ?").arg(k.table, k.f("NumTitulo"));
     if (key <= 0 || key > std::numeric_limits<int>::max()) return std::nullopt;
     QSqlQuery q = db.exec(sql, {key});
@@ -249,6 +253,7 @@ std::optional<Entry> load(Db& db, const EntryKind& k, qint64 key)
     e.obs1 = q.value(15).toString();
     e.obs2 = q.value(16).toString();
     e.cheque = q.value(17).toInt();
+    e.versao = q.value(18).toLongLong();
     return e;
 }
 
@@ -354,7 +359,19 @@ Columns allColumns(const EntryKind& k, const Entry& e)
     return c;
 }
 
-qint64 insertEntry(Db& db, const EntryKind& k, const Entry& e)
+QJsonObject auditOf(const Columns& c)
+{
+    QStringList names;
+    QVariantList values;
+    for (const auto& [name, value] : c) {
+        names << name;
+        values << value;
+    }
+    return auditValues(names, values);
+}
+
+// A new entry (version 0) and its audit row.
+qint64 insertEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& e)
 {
     const Columns c = allColumns(k, e);
     QStringList names, marks;
@@ -364,13 +381,18 @@ qint64 insertEntry(Db& db, const EntryKind& k, const Entry& e)
         marks << "?";
         params << value;
     }
-    return db.insertReturningKey(
+    const qint64 key = db.insertReturningKey(
         QString("INSERT INTO %1 (%2) VALUES (%3)").arg(k.table, names.join(", "), marks.join(", ")), params,
         k.f("NumTitulo"));
+    recordAudit(db, who, k.table, key, 'I', {}, auditOf(c));
+    return key;
 }
 
-// Updates the columns of an entry that is still open (or still settled); false when it no longer is.
-bool updateEntry(Db& db, const EntryKind& k, qint64 key, const Columns& c, bool settled)
+// Updates the columns of an entry that is still open (or still settled) and still at the version
+// the client read; false when it no longer is. 'stored' is the entry as loaded in this transaction,
+// for the audit row's values before.
+bool updateEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& stored, const Columns& c,
+                 bool settled, qint64 readVersion)
 {
     QStringList sets;
     QVariantList params;
@@ -378,17 +400,29 @@ bool updateEntry(Db& db, const EntryKind& k, qint64 key, const Columns& c, bool 
         sets << name + " = ?";
         params << value;
     }
-    params << key;
-    QSqlQuery q = db.exec(
-        QString("UPDATE %1 SET %2 WHERE %3 = ? AND %4 IS %5")
-            .arg(k.table, sets.join(", "), k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL"),
-        params);
-    return q.numRowsAffected() == 1;
+    sets << QString("%1 = %1 + 1").arg(k.f("Versao"));
+    params << stored.key << readVersion;
+    QSqlQuery q = db.exec(QString("UPDATE %1 SET %2 WHERE %3 = ? AND %4 IS %5 AND %6 = ?")
+                              .arg(k.table, sets.join(", "), k.f("NumTitulo"), k.f("Quitacao"),
+                                   settled ? "NOT NULL" : "NULL", k.f("Versao")),
+                          params);
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n != 1) return false;
+    QJsonObject before, after = auditOf(c);
+    const QJsonObject was = auditOf(allColumns(k, stored));
+    for (auto it = after.begin(); it != after.end(); ++it)
+        before.insert(it.key(), was.value(it.key()));
+    keepChanged(before, after);
+    recordAudit(db, who, k.table, stored.key, 'A', before, after);
+    return true;
 }
 
 // Deletes an open entry, or moves a settled one into the deletion store with when and who.
-bool deleteEntry(Db& db, const EntryKind& k, qint64 key, bool settled, int user)
+bool deleteEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& stored, bool settled)
 {
+    const qint64 key = stored.key;
+    const int user = who.numUsuario;
     const QString where = QString(" WHERE %1 = ? AND %2 IS %3")
                               .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
     if (settled) {
@@ -407,7 +441,13 @@ bool deleteEntry(Db& db, const EntryKind& k, qint64 key, bool settled, int user)
         if (q.numRowsAffected() != 1) return false;
     }
     QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key});
-    return q.numRowsAffected() == 1;
+    if (q.numRowsAffected() != 1) return false;
+    q.finish();
+    QJsonObject before = auditOf(allColumns(k, stored));
+    before.insert(k.f("NumTitulo"), key);
+    before.insert(k.f("Versao"), stored.versao);
+    recordAudit(db, who, k.table, key, 'E', before, {});
+    return true;
 }
 
 // ---- Operations -------------------------------------------------------------------------------
@@ -420,8 +460,19 @@ bool deleteEntry(Db& db, const EntryKind& k, qint64 key, bool settled, int user)
     throw RequestError(now->quitacao.isValid() ? whenSettled : whenOpen, 409);
 }
 
+// An edit of a stored entry read at version 'read': the entry must still exist (404), still be open
+// or settled as the edit expects (409 'wrongState': a settlement or a reopening by someone else is
+// told as such), and still be at the version read (409 StaleRecordMessage).
+void refuseStale(const std::optional<Entry>& stored, qint64 read, bool settled, const QString& wrongState)
+{
+    if (!stored) throw RequestError(NotFound, 404);
+    if (stored->quitacao.isValid() != settled) throw RequestError(wrongState, 409);
+    if (stored->versao != read) throw RequestError(StaleRecordMessage, 409);
+}
+
 // The open remainder of a partial settlement, in the settlement's transaction.
-void insertRemainder(Db& db, const EntryKind& k, const Entry& settled, qint64 settledKey, Money total)
+void insertRemainder(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& settled, qint64 settledKey,
+                     Money total)
 {
     const Money paid = settled.pago ? *settled.pago : Money();
     if (paid >= total) return;
@@ -434,7 +485,7 @@ void insertRemainder(Db& db, const EntryKind& k, const Entry& settled, qint64 se
     r.pago = Money();
     r.cheque = 0;
     r.origParcial = int(settledKey);
-    insertEntry(db, k, r);
+    insertEntry(db, k, who, r);
 }
 
 QString label(int i, int n)
@@ -449,9 +500,15 @@ bool hasDigit(const QString& s)
     return false;
 }
 
+ChangeAuthor authorOf(const Request& req)
+{
+    return ChangeAuthor{req.numUsuario, req.rotina};
+}
+
 qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& in, Entry e)
 {
     requireRight(db, req.numUsuario, k.rightInsert);
+    const ChangeAuthor who = authorOf(req);
     validateRecord(db, k, e);
     int parcelas = has(in, "qParcelas") ? idOf(in, "qParcelas") : 1;
     if (parcelas < 0) parcelas = 1;
@@ -481,7 +538,7 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
         e.total = value;
         e.vencimento = due.addDays(qint64(i) * periodic);
         if (parcelas > 1) e.parcela = label(i + 1, parcelas);
-        const qint64 key = insertEntry(db, k, e);
+        const qint64 key = insertEntry(db, k, who, e);
         if (i == 0) firstKey = key;
     }
     return firstKey;
@@ -497,17 +554,18 @@ qint64 insertCash(Db& db, const EntryKind& k, const Request& req, Entry e)
     e.total = total;
     e.origParcial = 0;
     if (!hasDigit(e.parcela)) e.parcela = label(1, 1);
-    const qint64 key = insertEntry(db, k, e);
-    insertRemainder(db, k, e, key, total);
+    const ChangeAuthor who = authorOf(req);
+    const qint64 key = insertEntry(db, k, who, e);
+    insertRemainder(db, k, who, e, key, total);
     return key;
 }
 
 qint64 editOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& in, qint64 key)
 {
     requireRight(db, req.numUsuario, k.rightUpdate);
+    const qint64 read = readRowVersion(in, k.f("Versao"));
     auto stored = load(db, k, key);
-    if (!stored) throw RequestError(NotFound, 404);
-    if (stored->quitacao.isValid()) throw RequestError(SettledMeanwhile, 409);
+    refuseStale(stored, read, false, SettledMeanwhile);
     Entry e = *stored;
     overlay(k, in, e, Take::All);
     e.quitacao = {};
@@ -526,16 +584,17 @@ qint64 editOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& 
         {k.f("Obs1"), e.obs1},
         {k.f("Obs2"), e.obs2},
     };
-    if (!updateEntry(db, k, key, c, false)) refuseChanged(db, k, key, SettledMeanwhile, ChangedMeanwhile);
+    if (!updateEntry(db, k, authorOf(req), *stored, c, false, read))
+        refuseChanged(db, k, key, SettledMeanwhile, StaleRecordMessage);
     return key;
 }
 
 qint64 settleOne(Db& db, const EntryKind& k, const Request& req, const MemTable& in, qint64 key)
 {
     requireRight(db, req.numUsuario, k.rightSettle);
+    const qint64 read = readRowVersion(in, k.f("Versao"));
     auto stored = load(db, k, key);
-    if (!stored) throw RequestError(NotFound, 404);
-    if (stored->quitacao.isValid()) throw RequestError(AlreadySettled, 409);
+    refuseStale(stored, read, false, AlreadySettled);
     // The branch, dates and value are the stored ones: the settlement changes only the rest.
     Entry e = *stored;
     e.juros = Money();
@@ -562,8 +621,10 @@ qint64 settleOne(Db& db, const EntryKind& k, const Request& req, const MemTable&
         {k.f("NumBanco"), e.banco},
     };
     if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
-    if (!updateEntry(db, k, key, c, false)) refuseChanged(db, k, key, AlreadySettled, ChangedMeanwhile);
-    insertRemainder(db, k, e, key, total);
+    const ChangeAuthor who = authorOf(req);
+    if (!updateEntry(db, k, who, *stored, c, false, read))
+        refuseChanged(db, k, key, AlreadySettled, StaleRecordMessage);
+    insertRemainder(db, k, who, e, key, total);
     return key;
 }
 
@@ -598,9 +659,9 @@ qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             const qint64 key = readKey(in, k.f("NumTitulo"));
             requireRight(db, req.numUsuario, k.rightSettledUpdate);
             if (key == 0) throw RequestError("Os lançamentos quitados são incluídos pela inclusão à vista.");
+            const qint64 read = readRowVersion(in, k.f("Versao"));
             auto stored = load(db, k, key);
-            if (!stored) throw RequestError(NotFound, 404);
-            if (!stored->quitacao.isValid()) throw RequestError(NotSettled, 409);
+            refuseStale(stored, read, true, NotSettled);
             Entry e = *stored;
             overlay(k, in, e, Take::Descriptive);
             validateRecord(db, k, e);
@@ -613,7 +674,8 @@ qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                 {k.f("NumBanco"), e.banco},
             };
             if (k.cheque) c.push_back({k.f("Cheque"), e.cheque});
-            if (!updateEntry(db, k, key, c, true)) refuseChanged(db, k, key, ChangedMeanwhile, NotSettled);
+            if (!updateEntry(db, k, authorOf(req), *stored, c, true, read))
+                refuseChanged(db, k, key, StaleRecordMessage, NotSettled);
             last = key;
         }
     });
@@ -639,6 +701,7 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
         QDate quitacao;
         int banco, cheque;
         bool chequeGiven;
+        qint64 versao; // as listed: a row changed since then is not settled
     };
     std::vector<Marked> marked;
     if (in.active()) {
@@ -646,9 +709,15 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             const QVariant sel = readBoolean(in, "qSelecao");
             if (!sel.isValid() || !sel.toBool()) continue;
             const bool chequeGiven = k.cheque && has(in, k.f("Cheque"));
-            marked.push_back({readKey(in, k.f("NumTitulo")), dayOf(in, k.f("Quitacao")),
-                              idOf(in, k.f("NumBanco")),
-                              chequeGiven ? std::max(0, idOf(in, k.f("Cheque"))) : 0, chequeGiven});
+            const qint64 key = readKey(in, k.f("NumTitulo"));
+            qint64 versao = 0;
+            try {
+                versao = readRowVersion(in, k.f("Versao"));
+            } catch (const RequestError& x) {
+                throw RequestError(QString("Lançamento %1: ").arg(key) + x.message(), x.status());
+            }
+            marked.push_back({key, dayOf(in, k.f("Quitacao")), idOf(in, k.f("NumBanco")),
+                              chequeGiven ? std::max(0, idOf(in, k.f("Cheque"))) : 0, chequeGiven, versao});
         }
     }
     // In key order, so two batches sharing entries lock them in the same order.
@@ -671,9 +740,11 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             QVariantList keys;
             for (qsizetype i = from; i < from + n; ++i)
                 keys << marked[size_t(i)].key;
-            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %1 IN (%7)%8")
+            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, COALESCE(%10, -1), %11 "
+                                          "FROM %12 WHERE %1 IN (%13)%14")
                                       .arg(k.f("NumTitulo"), k.f("NumFilial"), k.f("Emissao"), k.f("Valor"),
-                                           k.f("Quitacao"), k.table, marks(n),
+                                           k.f("Quitacao"), k.f("Versao"), k.f("Juros"), k.f("Total"), k.paid)
+                                      .arg(k.f("NumBanco"), k.cheque ? k.f("Cheque") : "0", k.table, marks(n),
                                            db.isPostgres() ? " ORDER BY 1 FOR UPDATE" : ""),
                                   keys);
             while (q.next()) {
@@ -683,16 +754,43 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                 e.emissao = dayFromDb(q.value(2));
                 e.valor = moneyFromDb(q.value(3));
                 e.quitacao = dayFromDb(q.value(4));
+                e.versao = q.value(5).toLongLong();
+                e.juros = moneyFromDb(q.value(6));
+                e.total = moneyFromDb(q.value(7));
+                e.pago = moneyFromDb(q.value(8));
+                e.banco = q.value(9).toInt();
+                e.cheque = q.value(10).toInt();
                 stored[e.key] = e;
             }
         }
         std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
+        std::vector<AuditRow> audit;
+        audit.reserve(marked.size());
         for (const Marked& row : marked) {
             try {
                 auto it = stored.find(row.key);
                 if (it == stored.end()) throw RequestError(NotFound, 404);
                 Entry& e = it->second;
                 if (e.quitacao.isValid()) throw RequestError(AlreadySettled, 409);
+                if (e.versao != row.versao) throw RequestError(StaleRecordMessage, 409);
+                // What the settlement changes, before and after.
+                Columns was = {{k.f("Quitacao"), QVariant()},
+                               {k.f("Juros"), e.juros->toString()},
+                               {k.f("Total"), e.total->toString()},
+                               {k.paid, e.pago->toString()},
+                               {k.f("NumBanco"), e.banco > 0 ? QVariant(e.banco) : QVariant()}};
+                Columns now = {{k.f("Quitacao"), dateParam(row.quitacao)},
+                               {k.f("Juros"), Money().toString()},
+                               {k.f("Total"), e.valor->toString()},
+                               {k.paid, e.valor->toString()},
+                               {k.f("NumBanco"), row.banco > 0 ? QVariant(row.banco) : QVariant()}};
+                if (row.chequeGiven) {
+                    was.push_back({k.f("Cheque"), e.cheque});
+                    now.push_back({k.f("Cheque"), row.cheque});
+                }
+                AuditRow a{k.table, row.key, 'A', auditOf(was), auditOf(now)};
+                keepChanged(a.before, a.after);
+                audit.push_back(std::move(a));
                 e.quitacao = row.quitacao;
                 e.banco = row.banco;
                 e.pago = e.valor;
@@ -712,9 +810,9 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             for (size_t from = 0; from < keys.size(); from += size_t(Chunk)) {
                 const size_t n = std::min(size_t(Chunk), keys.size() - from);
                 QVariantList params{dateParam(quitacao), Money().toString(), banco};
-                QString sets = QString("%1 = ?, %2 = ?, %3 = %4, %5 = %4, %6 = ?")
+                QString sets = QString("%1 = ?, %2 = ?, %3 = %4, %5 = %4, %6 = ?, %7 = %7 + 1")
                                    .arg(k.f("Quitacao"), k.f("Juros"), k.f("Total"), k.f("Valor"), k.paid,
-                                        k.f("NumBanco"));
+                                        k.f("NumBanco"), k.f("Versao"));
                 if (chequeGiven) {
                     sets += QString(", %1 = ?").arg(k.f("Cheque"));
                     params << cheque;
@@ -728,6 +826,7 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                 if (q.numRowsAffected() != int(n)) throw RequestError(ChangedMeanwhile, 409);
             }
         }
+        recordAudits(db, authorOf(req), audit);
     });
 }
 
@@ -738,7 +837,7 @@ void remove(Db& db, const EntryKind& k, const Request& req, qint64 key)
         if (!stored) throw RequestError(NotFound, 404);
         const bool settled = stored->quitacao.isValid();
         requireRight(db, req.numUsuario, settled ? k.rightSettledRemove : k.rightRemove);
-        if (!deleteEntry(db, k, key, settled, req.numUsuario))
+        if (!deleteEntry(db, k, authorOf(req), *stored, settled))
             refuseChanged(db, k, key, ChangedMeanwhile, ChangedMeanwhile);
     });
 }

@@ -30,7 +30,7 @@ const std::vector<FieldDef>& answerFields()
         {"T12_NumTransf", FT::Integer}, {"T12_NumBanco_D", FT::Integer}, {"T12_NumBanco_C", FT::Integer},
         {"T12_Data", FT::Date},         {"T12_Obs1", FT::String, 60},    {"T12_Obs2", FT::String, 60},
         {"T12_Total", FT::Money},       {"T12_Cheque", FT::Integer},     {"BancoDeb", FT::String, 30},
-        {"BancoCre", FT::String, 30},
+        {"BancoCre", FT::String, 30},   {"T12_Versao", FT::Integer},
     };
     return f;
 }
@@ -40,7 +40,7 @@ const std::vector<FieldDef>& answerFields()
 void search(Db& db, const Request& req, MemTable& out)
 {
     QString sql = "SELECT t.T12_NumTransf, t.T12_NumBanco_D, t.T12_NumBanco_C, t.T12_Data, t.T12_Obs1, "
-                  "t.T12_Obs2, t.T12_Total, t.T12_Cheque, d.T10_Banco, c.T10_Banco FROM T12_TRANSF t "
+                  "t.T12_Obs2, t.T12_Total, t.T12_Cheque, d.T10_Banco, c.T10_Banco, t.T12_Versao FROM T12_TRANSF t "
                   "LEFT JOIN T10_BANCOS d ON d.T10_NumBanco = t.T12_NumBanco_D "
                   "LEFT JOIN T10_BANCOS c ON c.T10_NumBanco = t.T12_NumBanco_C WHERE 1 = 1";
     QVariantList params;
@@ -109,22 +109,18 @@ void validate(Db& db, const Transfer& t)
     if (t.obs1.isEmpty()) throw RequestError("A descrição da transferência precisa ser informada.");
 }
 
-// The one place a transfer is written.
-qint64 store(Db& db, const Transfer& t, qint64 key)
+// The one place a transfer is written: a new one at version 0, an edit only over the version the
+// client read.
+qint64 store(Db& db, const ChangeAuthor& who, const Transfer& t, qint64 key, qint64 readVersion)
 {
-    const QVariantList values = {
-        t.debito, t.credito, t.data.toString(Qt::ISODate), t.obs1, t.obs2, t.total->toString(), t.cheque};
-    if (key == 0)
-        return db.insertReturningKey(
-            "INSERT INTO T12_TRANSF (T12_NumBanco_D, T12_NumBanco_C, T12_Data, "
-            "T12_Obs1, T12_Obs2, T12_Total, T12_Cheque) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            values, "T12_NumTransf");
-    QVariantList params = values;
-    params << key;
-    QSqlQuery q = db.exec("UPDATE T12_TRANSF SET T12_NumBanco_D = ?, T12_NumBanco_C = ?, T12_Data = ?, "
-                          "T12_Obs1 = ?, T12_Obs2 = ?, T12_Total = ?, T12_Cheque = ? WHERE T12_NumTransf = ?",
-                          params);
-    if (q.numRowsAffected() != 1) throw RequestError(NotFound, 404);
+    const RecordChange c{
+        "T12_TRANSF",
+        "T12_NumTransf",
+        "T12_Versao",
+        {"T12_NumBanco_D", "T12_NumBanco_C", "T12_Data", "T12_Obs1", "T12_Obs2", "T12_Total", "T12_Cheque"},
+        {t.debito, t.credito, t.data.toString(Qt::ISODate), t.obs1, t.obs2, t.total->toString(), t.cheque}};
+    if (key == 0) return insertRecord(db, who, c);
+    updateRecord(db, who, c, key, readVersion, NotFound);
     return key;
 }
 
@@ -138,9 +134,10 @@ qint64 write(Db& db, const Request& req, MemTable& in)
             requireRight(db, req.numUsuario,
                          key == 0 ? "Inclusão da Transferência" : "Alteração da Transferência");
             if (key > std::numeric_limits<int>::max()) throw RequestError(NotFound, 404);
+            const qint64 read = key == 0 ? 0 : readRowVersion(in, "T12_Versao");
             const Transfer t = readTransfer(in);
             validate(db, t);
-            last = store(db, t, key);
+            last = store(db, ChangeAuthor{req.numUsuario, req.rotina}, t, key, read);
         }
     });
     return last;
@@ -162,7 +159,13 @@ void remove(Db& db, const Request& req, qint64 key)
                 .arg(db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?"),
             {now, req.numUsuario, req.numUsuario, key});
         if (q.numRowsAffected() != 1) throw RequestError(NotFound, 404);
-        db.exec("DELETE FROM T12_TRANSF WHERE T12_NumTransf = ?", {key});
+        q.finish();
+        const QStringList columns = {"T12_NumTransf", "T12_NumBanco_D", "T12_NumBanco_C", "T12_Data",
+                                     "T12_Obs1",      "T12_Obs2",       "T12_Total",      "T12_Cheque",
+                                     "T12_Versao"};
+        if (!deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, "T12_TRANSF", "T12_NumTransf", key,
+                          columns))
+            throw RequestError(NotFound, 404);
     });
 }
 

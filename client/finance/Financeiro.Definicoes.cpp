@@ -152,6 +152,8 @@ void DeclaraCamposConta(MemTable& t, const DefinicaoConta& d, bool parcelas)
     }
     t.addField(d.campoNomeParceiro, FieldType::String, 50);
     if (!d.campoCheque.isEmpty()) t.addField(d.campoCheque, FieldType::Integer);
+    // The stored row's change counter: an edit sends back the one it read.
+    t.addField(d.campo("Versao"), FieldType::Integer);
 }
 
 } // namespace orv

@@ -596,6 +596,7 @@ void TModeloConta_Quita1::BotaoOKClick()
         conta_.ValidaRegistro(*t);
         conta_.ValidaQuitacao(*t);
         GravaDados(*t, conta_.flag, objectName(), true);
+        ContaVersao(*t); // the row stays listed until the next search
         Panel1->setEnabled(false);
         BotaoOK->setEnabled(false);
         if (!conta_.classeRecibo.isEmpty()) {

@@ -391,6 +391,7 @@ void TModeloQuitadas_Altera::BotaoOKClick()
         conta_.ValidaRegistro(*t);
         conta_.ValidaQuitacao(*t);
         GravaDados(*t, conta_.flagQuitadas, objectName(), true);
+        ContaVersao(*t); // the row stays listed: its next edit names the version now stored
         if (q_.recibo) DM->MsgSucesso(q_.msgEdicao);
         Panel1->setEnabled(false);
         BotaoOK->setEnabled(false);

@@ -156,6 +156,7 @@ TFormT12_TRANSF_Inclui::TFormT12_TRANSF_Inclui(QWidget* parent) : TModelo_Inclui
     MemTable1->addField(QStringLiteral("T12_Obs2"), FieldType::String, 60);
     MemTable1->addField(QStringLiteral("T12_Total"), FieldType::Money);
     MemTable1->addField(QStringLiteral("T12_Cheque"), FieldType::Integer);
+    MemTable1->addField(QStringLiteral("T12_Versao"), FieldType::Integer);
     configura(DefinicaoTransf());
     campos = MontaTransf(*this);
     frData = campos.frData;

@@ -2,14 +2,17 @@
 // kept for the reports, transfers, the dashboard figures and its chart query, over HTTP.
 #include "support/DataSetRows.h"
 #include "support/ServerFixture.h"
+#include "store/Database.h"
 
 #include <QDate>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -73,7 +76,8 @@ std::unique_ptr<MemTable> receivableRow(const Masters& mk, qint64 key, const QVa
                    {"T06_Obs2", FT::String, "", 60},
                    {"qParcelas", FT::Integer, parcelas},
                    {"qPeriodic", FT::Integer, periodic},
-                   {"T04_Cliente", FT::String, mk.nomeCliente, 50}});
+                   {"T04_Cliente", FT::String, mk.nomeCliente, 50},
+                   {"T06_Versao", FT::Integer, 0}});
 }
 
 // The masters of a fresh branch (and of a second one, for the branch checks).
@@ -181,7 +185,8 @@ protected:
                        {"qParcelas", FT::Integer, parcelas},
                        {"qPeriodic", FT::Integer, 30},
                        {"T05_Fornecedor", FT::String, mk.nomeFornec, 50},
-                       {"T07_Cheque", FT::Integer, 0}});
+                       {"T07_Cheque", FT::Integer, 0},
+                       {"T07_Versao", FT::Integer, 0}});
     }
 
     // The browse row of an open entry, as the settlement editor sends it back.
@@ -724,6 +729,9 @@ TEST_P(FinanceTest, EditOfASettledEntryKeepsItsAmounts)
     t->fieldByName("T06_Emissao")->setValue(D0.addDays(-30));
     t->post();
     EXPECT_EQ(writeOk(56, *t), key);
+    t->edit(); // the row now stands for the stored version, as the editor counts it
+    t->fieldByName("T06_Versao")->setAsInteger(t->fieldByName("T06_Versao")->asInteger() + 1);
+    t->post();
     auto after = search(56, QString::number(key), D0, D0);
     after->first();
     EXPECT_EQ(after->fieldByName("T06_Valor")->asMoney(), money("80"));
@@ -866,7 +874,8 @@ TEST_P(FinanceTest, TransfersFollowTheEditorsRulesAndDeletionsAreKept)
                        {"T12_Obs1", FT::String, obs},
                        {"T12_Obs2", FT::String, ""},
                        {"T12_Total", FT::Money, total},
-                       {"T12_Cheque", FT::Integer, 77}});
+                       {"T12_Cheque", FT::Integer, 77},
+                       {"T12_Versao", FT::Integer, 0}});
     };
     const QVariant b = mk.banco, c = mk.bancoOutra;
     struct Case
@@ -1027,6 +1036,263 @@ TEST_P(FinanceTest, DashboardFiguresAndChartRowsAreExactTotals)
         "FormGRF_DESPES_Receit",
         QJsonObject{{"FILIAL", "1"}, {"DATA1", "01/01/2025"}, {"DATA2", "31/01/2025"}, {"FILTRO", "X"}});
     EXPECT_EQ(bad.status, 400);
+}
+
+// ---- row versions and audit rows ---------------------------------------------------------------
+
+const QString Stale = "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.";
+
+// A copy of the current row of 't' without one of its fields (a client that does not send it).
+std::unique_ptr<MemTable> without(MemTable& t, const QString& field)
+{
+    auto c = std::make_unique<MemTable>();
+    for (int i = 0; i < t.fieldCount(); ++i)
+        if (t.fieldDef(i).name != field) c->addField(t.fieldDef(i));
+    c->open();
+    c->append();
+    for (int i = 0; i < t.fieldCount(); ++i)
+        if (t.fieldDef(i).name != field) c->fieldByName(t.fieldDef(i).name)->setValue(t.field(i)->value());
+    c->post();
+    return c;
+}
+
+TEST_P(FinanceTest, StaleEditsAreRefusedAndChangeNothing)
+{
+    // Open entry: two users list it, the first saves, the second's save is stale.
+    const qint64 a = writeOk(6, *receivable(0, m("100.00"), D0, D0.addDays(10)));
+    auto first = openRow(6, a), second = openRow(6, a);
+    EXPECT_EQ(first->fieldByName("T06_Versao")->asInteger(), 0);
+    first->edit();
+    first->fieldByName("T06_Valor")->setValue(m("111"));
+    first->post();
+    EXPECT_EQ(writeOk(6, *first), a);
+    EXPECT_EQ(openRow(6, a)->fieldByName("T06_Versao")->asInteger(), 1);
+    second->edit();
+    second->fieldByName("T06_Valor")->setValue(m("222"));
+    second->post();
+    HttpResult r = api().write(6, *second);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    EXPECT_EQ(dbMoney("SELECT T06_Valor FROM T06_ARECEB WHERE T06_NumTitulo = ?", {a}), money("111"));
+    // Read again, it saves.
+    auto fresh = openRow(6, a);
+    fresh->edit();
+    fresh->fieldByName("T06_Valor")->setValue(m("222"));
+    fresh->post();
+    EXPECT_EQ(writeOk(6, *fresh), a);
+
+    // Single settlement over a stale row: still open, no remainder.
+    second = openRow(6, a);
+    second->edit();
+    second->fieldByName("T06_Quitacao")->setValue(D0.addDays(1));
+    second->fieldByName("T06_Recebido")->setValue(m("100"));
+    second->fieldByName("T06_NumBanco")->setValue(mk.banco);
+    second->post();
+    fresh = openRow(6, a);
+    fresh->edit();
+    fresh->fieldByName("T06_Obs2")->setAsString("outro usuário");
+    fresh->post();
+    EXPECT_EQ(writeOk(6, *fresh), a);
+    r = api().write(6, *second);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    EXPECT_TRUE(server().scalar("SELECT T06_Quitacao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {a}).isNull());
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial = ?", {a}).toInt(), 0);
+
+    // Batch: one marked row changed since the listing, nothing of the batch is settled.
+    const qint64 p1 = writeOk(7, *payable(0, m("60.00"), D0, D0, 3));
+    auto browse = search(7, "", D0, D0.addDays(90));
+    ASSERT_EQ(browse->recordCount(), 3);
+    auto middle = openRow(7, p1 + 1);
+    middle->edit();
+    middle->fieldByName("T07_Obs1")->setAsString("Compra revista");
+    middle->post();
+    EXPECT_EQ(writeOk(7, *middle), p1 + 1);
+    r = api().update(7, *markRows(*browse, {p1, p1 + 1, p1 + 2}, D0.addDays(1), mk.banco, "T07_"));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), QString("Lançamento %1: ").arg(p1 + 1) + Stale);
+    EXPECT_EQ(search(57, "", D0, D0.addDays(1))->recordCount(), 0);
+    EXPECT_EQ(
+        server().scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T07_APAGAR' AND chave = ? AND operacao = 'A'",
+                        {p1})
+            .toInt(),
+        0);
+
+    // Settled entry edited by two users.
+    ASSERT_EQ(settle(api(), a, D0.addDays(2), "0", "222").status, 200);
+    auto s1 = search(56, QString::number(a), D0, D0), s2 = search(56, QString::number(a), D0, D0);
+    s1->first();
+    s2->first();
+    s1->edit();
+    s1->fieldByName("T06_Documento")->setAsString("UM");
+    s1->post();
+    EXPECT_EQ(writeOk(56, *s1), a);
+    s2->edit();
+    s2->fieldByName("T06_Documento")->setAsString("DOIS");
+    s2->post();
+    r = api().write(56, *s2);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    EXPECT_EQ(q("SELECT T06_Documento FROM T06_ARECEB WHERE T06_NumTitulo = ?", {a}), "UM");
+
+    // Transfer edited by two users.
+    auto transfer = oneRow({{"T12_NumTransf", FT::Integer, 0},
+                            {"T12_NumBanco_D", FT::Integer, mk.banco},
+                            {"T12_NumBanco_C", FT::Integer, mk.bancoOutra},
+                            {"T12_Data", FT::Date, D0},
+                            {"T12_Obs1", FT::String, "Depósito"},
+                            {"T12_Total", FT::Money, m("5")}});
+    const qint64 tk = writeOk(12, *transfer);
+    auto listTransfer = [&] {
+        auto t = std::make_unique<MemTable>();
+        const HttpResult ans = api().queryParams(12, QString::number(tk), "", "", "");
+        EXPECT_EQ(ans.status, 200);
+        ans.loadInto(*t);
+        t->first();
+        return t;
+    };
+    auto t1 = listTransfer(), t2 = listTransfer();
+    t1->edit();
+    t1->fieldByName("T12_Total")->setValue(m("6"));
+    t1->post();
+    EXPECT_EQ(writeOk(12, *t1), tk);
+    t2->edit();
+    t2->fieldByName("T12_Total")->setValue(m("7"));
+    t2->post();
+    r = api().write(12, *t2);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    EXPECT_EQ(dbMoney("SELECT T12_Total FROM T12_TRANSF WHERE T12_NumTransf = ?", {tk}), money("6"));
+
+    // An edit that does not name the version it read is refused whatever the row holds.
+    const qint64 b = writeOk(6, *receivable(0, m("10.00"), D0, D0));
+    auto noVersion = [&](int flag, MemTable& row, const char* field) {
+        SCOPED_TRACE(field);
+        auto bare = without(row, field);
+        const HttpResult ans = flag == -7 ? api().update(7, *bare) : api().write(flag, *bare);
+        EXPECT_EQ(ans.status, 409);
+        EXPECT_TRUE(ans.text().contains(QString("versão do registro (%1)").arg(field)))
+            << ans.text().toStdString();
+    };
+    auto open = openRow(6, b);
+    noVersion(6, *open, "T06_Versao");
+    auto settledRow = search(56, QString::number(a), D0, D0);
+    settledRow->first();
+    noVersion(56, *settledRow, "T06_Versao");
+    auto tr = listTransfer();
+    noVersion(12, *tr, "T12_Versao");
+    auto batch = markRows(*browse, {p1}, D0.addDays(1), mk.banco, "T07_");
+    batch->first();
+    auto bare = without(*batch, "T07_Versao"); // only the first row: the marked one
+    r = api().update(7, *bare);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_TRUE(r.text().startsWith(QString("Lançamento %1: ").arg(p1))) << r.text().toStdString();
+    EXPECT_EQ(dbMoney("SELECT T06_Valor FROM T06_ARECEB WHERE T06_NumTitulo = ?", {b}), money("10"));
+    EXPECT_EQ(search(57, "", D0, D0.addDays(1))->recordCount(), 0);
+}
+
+struct AuditEntry
+{
+    QString op, rotina;
+    int user = 0;
+    QJsonObject before, after;
+};
+
+TEST_P(FinanceTest, EachChangeOfAnEntryOrTransferLeavesAnAuditRow)
+{
+    auto audit = [&](const QString& table, qint64 key) {
+        QSqlQuery rows = server().db().exec("SELECT operacao, rotina, num_usuario, antes, depois FROM AUDITORIA"
+                                            " WHERE tabela = ? AND chave = ? ORDER BY id",
+                                            {table, key});
+        std::vector<AuditEntry> out;
+        while (rows.next())
+            out.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt(),
+                           QJsonDocument::fromJson(rows.value(3).toString().toUtf8()).object(),
+                           QJsonDocument::fromJson(rows.value(4).toString().toUtf8()).object()});
+        return out;
+    };
+    // Exact text, or a number where SQLite gave the stored value back as one.
+    auto moneyOf = [](const QJsonValue& v) {
+        return v.isDouble() ? Money::fromUnits(qint64(std::llround(v.toDouble() * 100)) * (Money::Scale / 100))
+                            : *Money::parse(QStringView(v.toString()));
+    };
+    auto ops = [](const std::vector<AuditEntry>& v) {
+        QStringList o;
+        for (const AuditEntry& e : v)
+            o << e.op;
+        return o.join("");
+    };
+
+    // Two instalments: one insert row each.
+    const qint64 a = writeOk(6, *receivable(0, m("100.00"), D0, D0, 2));
+    for (qint64 key : {a, a + 1}) {
+        const auto rows = audit("T06_ARECEB", key);
+        ASSERT_EQ(ops(rows), "I");
+        EXPECT_EQ(rows[0].rotina, "Teste");
+        EXPECT_EQ(rows[0].user, 1);
+        EXPECT_TRUE(rows[0].before.isEmpty());
+        EXPECT_EQ(moneyOf(rows[0].after.value("T06_Valor")), money("50"));
+        EXPECT_EQ(rows[0].after.value("T06_NumCliente").toInteger(), mk.cliente);
+    }
+
+    // Partial settlement: the entry's change and its remainder's insert.
+    ASSERT_EQ(settle(api(), a, D0.addDays(1), "0", "30").status, 200);
+    auto rows = audit("T06_ARECEB", a);
+    ASSERT_EQ(ops(rows), "IA");
+    EXPECT_TRUE(rows[1].before.value("T06_Quitacao").isNull());
+    EXPECT_EQ(rows[1].after.value("T06_Quitacao").toString(), D0.addDays(1).toString(Qt::ISODate));
+    EXPECT_EQ(moneyOf(rows[1].before.value("T06_Recebido")), Money());
+    EXPECT_EQ(moneyOf(rows[1].after.value("T06_Recebido")), money("30"));
+    EXPECT_EQ(rows[1].after.value("T06_NumBanco").toInteger(), mk.banco);
+    EXPECT_FALSE(rows[1].after.contains("T06_Valor")); // unchanged columns stay out
+    const qint64 remainder =
+        server().scalar("SELECT T06_NumTitulo FROM T06_ARECEB WHERE T06_OrigParcial = ?", {a}).toLongLong();
+    rows = audit("T06_ARECEB", remainder);
+    ASSERT_EQ(ops(rows), "I");
+    EXPECT_EQ(moneyOf(rows[0].after.value("T06_Valor")), money("20"));
+    EXPECT_EQ(rows[0].after.value("T06_OrigParcial").toInteger(), a);
+
+    // Batch settlement: one row per settled entry.
+    auto browse = search(6, "", D0, D0.addDays(60));
+    ASSERT_EQ(api().update(56, *markRows(*browse, {a + 1}, D0.addDays(2), mk.banco)).status, 200);
+    rows = audit("T06_ARECEB", a + 1);
+    ASSERT_EQ(ops(rows), "IA");
+    EXPECT_TRUE(rows[1].before.value("T06_Quitacao").isNull());
+    EXPECT_EQ(rows[1].after.value("T06_Quitacao").toString(), D0.addDays(2).toString(Qt::ISODate));
+    EXPECT_EQ(moneyOf(rows[1].after.value("T06_Recebido")), money("50"));
+    EXPECT_EQ(audit("T06_ARECEB", remainder).size(), 1u); // not marked: untouched
+
+    // Deletion of a settled entry: the values it had.
+    ASSERT_EQ(api().remove(6, a, "FormT06_RECEBI_Exclui").status, 200);
+    rows = audit("T06_ARECEB", a);
+    ASSERT_EQ(ops(rows), "IAE");
+    EXPECT_EQ(rows[2].rotina, "FormT06_RECEBI_Exclui");
+    EXPECT_EQ(moneyOf(rows[2].before.value("T06_Recebido")), money("30"));
+    EXPECT_EQ(rows[2].before.value("T06_NumTitulo").toInteger(), a);
+    EXPECT_TRUE(rows[2].after.isEmpty());
+
+    // Transfers: insert, edit, delete.
+    auto transfer = oneRow({{"T12_NumTransf", FT::Integer, 0},
+                            {"T12_NumBanco_D", FT::Integer, mk.banco},
+                            {"T12_NumBanco_C", FT::Integer, mk.bancoOutra},
+                            {"T12_Data", FT::Date, D0},
+                            {"T12_Obs1", FT::String, "Depósito"},
+                            {"T12_Total", FT::Money, m("5")},
+                            {"T12_Versao", FT::Integer, 0}});
+    const qint64 tk = writeOk(12, *transfer);
+    transfer->edit();
+    transfer->fieldByName("T12_NumTransf")->setAsInteger(int(tk));
+    transfer->fieldByName("T12_Total")->setValue(m("8.25"));
+    transfer->post();
+    EXPECT_EQ(writeOk(12, *transfer), tk);
+    ASSERT_EQ(api().remove(12, tk).status, 200);
+    rows = audit("T12_TRANSF", tk);
+    ASSERT_EQ(ops(rows), "IAE");
+    EXPECT_EQ(moneyOf(rows[1].before.value("T12_Total")), money("5"));
+    EXPECT_EQ(moneyOf(rows[1].after.value("T12_Total")), money("8.25"));
+    EXPECT_EQ(QStringList(rows[1].after.keys()), QStringList{"T12_Total"});
+    EXPECT_EQ(moneyOf(rows[2].before.value("T12_Total")), money("8.25"))
+        << QJsonDocument(rows[2].before).toJson().constData();
 }
 
 ORV_SERVER_SUITE(FinanceTest);

@@ -74,6 +74,19 @@ class TstFinanceContas : public QObject
                               {"qPeriodic", FT::Integer, 1}});
     }
 
+    // The open receivable 'n' as the server has it.
+    void ConsultaDadosEntrada(MemTable& t, qint64 n)
+    {
+        TParametros p;
+        p.vTabela = &t;
+        p.vFlagTab = 6;
+        p.vFiltro = QString::number(n);
+        p.vFilial = "1";
+        ConsultaParametros(p);
+        QCOMPARE(t.recordCount(), 1);
+        t.first();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -569,6 +582,55 @@ private slots:
         QVERIFY(!f->splitAberto());
         QCOMPARE(f->MemTable1->fieldByName("T06_NumTitulo")->asLargeInt(), n);
         QCOMPARE(f->MemTable1->fieldByName("T06_Obs1")->asString(), QString("Venda de mercadorias"));
+    }
+
+    // Another user changes the entry between the listing and the save: the server's text shows,
+    // the editor stays open with what was typed. Read again, the edit saves, and saves again
+    // without a new search (the row counts the version it stored).
+    void alteracaoDeOutroUsuario()
+    {
+        const qint64 n = receivel("20.00", hoje.addDays(2));
+        auto f = abre<TFormT06_ARECEB_Exclui>();
+        pesquisa(f.get(), QString::number(n));
+        QVERIFY(f->MemTable1->locate("T06_NumTitulo", n));
+        QCOMPARE(f->MemTable1->fieldByName("T06_Versao")->asInteger(), 0);
+        GravaLinha(6, {{"T06_NumTitulo", FT::Integer, n},
+                       {"T06_Versao", FT::Integer, 0},
+                       {"T06_Obs1", FT::String, "DO OUTRO USUARIO", 60}});
+        clica(f->BotaoAltera);
+        auto* ed = qobject_cast<TFormT06_ARECEB_Altera*>(f->editorAtual());
+        QVERIFY(ed);
+        digita(ed->frNome, "MEU HISTORICO");
+        digita(ed->campos.frDocumento, "NF999");
+        clica(ed->BotaoOK);
+        QVERIFY2(Mensagens::ultima().contains(
+                     "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar."),
+                 qPrintable(Mensagens::ultima()));
+        QVERIFY(f->splitAberto());
+        QCOMPARE(ed->frNome->text(), QString("MEU HISTORICO"));
+        QCOMPARE(ed->campos.frDocumento->text(), QString("NF999"));
+        MemTable servidor;
+        ConsultaDadosEntrada(servidor, n);
+        QCOMPARE(servidor.fieldByName("T06_Obs1")->asString(), QString("DO OUTRO USUARIO"));
+        QCOMPARE(servidor.fieldByName("T06_Documento")->asString(), QString("D1"));
+        clica(f->BotaoFecharSplit);
+
+        pesquisa(f.get(), QString::number(n));
+        QVERIFY(f->MemTable1->locate("T06_NumTitulo", n));
+        for (const char* historico : {"PRIMEIRA", "SEGUNDA"}) {
+            Mensagens::limpa();
+            clica(f->BotaoAltera);
+            ed = qobject_cast<TFormT06_ARECEB_Altera*>(f->editorAtual());
+            QVERIFY(ed);
+            digita(ed->frNome, historico);
+            clica(ed->BotaoOK);
+            QCOMPARE(Mensagens::ultima(), QString("Alteração realizada com sucesso."));
+            QVERIFY(!f->splitAberto());
+        }
+        ConsultaDadosEntrada(servidor, n);
+        QCOMPARE(servidor.fieldByName("T06_Obs1")->asString(), QString("SEGUNDA"));
+        QCOMPARE(servidor.fieldByName("T06_Versao")->asInteger(), 3);
+        QCOMPARE(f->MemTable1->fieldByName("T06_Versao")->asInteger(), 3);
     }
 
     // Payables: supplier, expense accounts, cheque number at settlement and in the batch.
