@@ -2,6 +2,7 @@
 #include "reports/T04_CLIENT.Relat2.h"
 
 #include "core/FormRegistry.h"
+#include "reports/Listagem.Pessoas.h"
 
 namespace orv {
 
@@ -42,40 +43,9 @@ DefinicaoListagem declaracao()
         b.adiciona(Campo(QStringLiteral("T04_TELEFONE1"), 31.5, 27.4, 150, Fonte()));
         b.adiciona(Texto(QString(), 1.1, 31.8, QStringLiteral("Telefone 2 ..:")));
         b.adiciona(Campo(QStringLiteral("T04_TELEFONE2"), 31.5, 31.8, 150, Fonte()));
-        b.adiciona(Texto(QString(), 1.1, 36.2, QStringLiteral("Endereço ....:")));
-        b.adiciona(Campo(QStringLiteral("T04_ENDERECO"), 31.5, 36.2, 150, Fonte()));
-        b.adiciona(Texto(QString(), 1.1, 40.6, QStringLiteral("Bairro ......:")));
-        b.adiciona(Campo(QStringLiteral("T04_BAIRRO"), 31.5, 40.6, 80, Fonte()));
-        b.adiciona(Texto(QString(), 119.3, 40.6, QStringLiteral("CEP .........:")));
-        b.adiciona(Campo(QStringLiteral("T04_CEP"), 150.8, 40.6, 30));
-        b.adiciona(Texto(QString(), 1.1, 45.0, QStringLiteral("Cidade ......:")));
-        b.adiciona(Campo(QStringLiteral("T04_CIDADE"), 31.5, 45.0, 80, Fonte()));
-        b.adiciona(Texto(QString(), 119.3, 45.0, QStringLiteral("Estado ......:")));
-        b.adiciona(Campo(QStringLiteral("T04_ESTADO"), 150.8, 45.0, 30));
-        b.adiciona(Texto(QString(), 1.1, 49.4, QStringLiteral("Ponto Refer. :")));
-        b.adiciona(Campo(QStringLiteral("T04_PONTOREFER"), 31.5, 49.4, 150, Fonte()));
-        b.adiciona(Texto(QString(), 1.1, 53.8, QStringLiteral("e-mail ......:")));
-        b.adiciona(Campo(QStringLiteral("T04_EMAIL"), 31.5, 53.8, 150, Fonte()));
-        b.adiciona(Texto(QString(), 1.1, 58.2, QStringLiteral("site ........:")));
-        b.adiciona(Campo(QStringLiteral("T04_SITE"), 31.5, 58.2, 150, Fonte()));
-        b.adiciona(Texto(QString(), 1.1, 62.6, QStringLiteral("Observações .:")));
-        b.adiciona(Campo(QStringLiteral("T04_OBS1"), 31.5, 62.6, 150, Fonte()));
-        b.adiciona(Campo(QStringLiteral("T04_OBS2"), 31.5, 67.0, 150, Fonte()));
-        b.adiciona(Linha(0, 72.4, 186, 0.5));
-        // The tax-number labels follow the kind of person of the record.
-        b.antesDeImprimir = [](Banda& band, const Contexto& c) {
-            const bool pj = c.booleano(QStringLiteral("T04_PJuridica"));
-            band.elemento(QStringLiteral("ppLabelCNPJ")).texto =
-                pj ? QStringLiteral("CNPJ ........:") : QStringLiteral("CPF .........:");
-            band.elemento(QStringLiteral("ppLabelInscr")).texto =
-                pj ? QStringLiteral("Inscr. Estad.:") : QStringLiteral("Identidade ..:");
-        };
-        r.variaveis.push_back({QStringLiteral("Total"), TipoVariavel::Contagem});
-        r.resumo.altura = 8;
-        r.resumo.adiciona(Texto(QStringLiteral("ppTotal"), 100, 2, QStringLiteral("Total ...:"),
-                                Fonte{QStringLiteral("Arial"), 10, true}, 50, Alinhamento::Direita));
-        r.resumo.adiciona(ValorVariavel(QStringLiteral("Total"), 152, 2, 25,
-                                        Fonte{QStringLiteral("Arial"), 10, true}, QStringLiteral("###,###")));
+        AdicionaEnderecoPessoa(b, QStringLiteral("T04_"), 119.3);
+        RotulosDocumentoPessoa(b, QStringLiteral("T04_PJuridica"));
+        ResumoContagem(r);
     };
     return d;
 }
