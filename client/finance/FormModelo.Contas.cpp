@@ -189,6 +189,26 @@ void CamposConta::recalculaTotal() const
     if (frQuitado) frQuitado->setText(DBCalcEdit::formatted(total));
 }
 
+bool CamposConta::confirmaParcial(QWidget* dono) const
+{
+    if (frTotal->value() <= frQuitado->value()) return true;
+    if (DM->MyMessage(def->perguntaParcial, QStringLiteral("YesNo"), dono, TipoMensagem::Confirmacao) ==
+        mrYes)
+        return true;
+    frQuitado->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void CamposConta::preparaQuitacao(MemTable& t) const
+{
+    if (t.state() == TableState::Browse) t.edit();
+    copiaNomeParceiro(t);
+    t.fieldByName(def->campoQuitado)->setAsMoney(frQuitado->value());
+    t.post();
+    def->ValidaRegistro(t);
+    def->ValidaQuitacao(t);
+}
+
 CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesConta& op)
 {
     CamposConta c;
@@ -581,20 +601,9 @@ void TModeloConta_Quita1::BotaoOKClick()
     MemTable* t = DSaltera->dataSet();
     if (!t || !t->active()) return;
     try {
-        if (campos.frTotal->value() > campos.frQuitado->value()) {
-            if (DM->MyMessage(conta_.perguntaParcial, QStringLiteral("YesNo"), this,
-                              TipoMensagem::Confirmacao) != mrYes) {
-                campos.frQuitado->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        if (!campos.confirmaParcial(this)) return;
         DSaltera->updateRecord();
-        if (t->state() == TableState::Browse) t->edit();
-        campos.copiaNomeParceiro(*t);
-        t->fieldByName(conta_.campoQuitado)->setAsMoney(campos.frQuitado->value());
-        t->post();
-        conta_.ValidaRegistro(*t);
-        conta_.ValidaQuitacao(*t);
+        campos.preparaQuitacao(*t);
         GravaDados(*t, conta_.flag, objectName(), true);
         ContaVersao(*t); // the row stays listed until the next search
         Panel1->setEnabled(false);

@@ -79,6 +79,11 @@ struct CamposConta
     void copiaNomeParceiro(MemTable& t) const;
     // frTotal and the amount box := frValor + frJuros (frJurosExit).
     void recalculaTotal() const;
+    // Less paid than the total: the partial question; declined, the focus goes back to the amount.
+    bool confirmaParcial(QWidget* dono) const;
+    // The row as settled: partner's name and amount paid, posted, then the entry's and the
+    // settlement's rules.
+    void preparaQuitacao(MemTable& t) const;
 };
 
 CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesConta& op);

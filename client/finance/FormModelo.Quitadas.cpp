@@ -287,20 +287,9 @@ bool TModeloQuitadas_AVista::focusNextPrevChild(bool proximo)
 void TModeloQuitadas_AVista::BotaoOKClick()
 {
     try {
-        if (campos.frTotal->value() > campos.frQuitado->value()) {
-            if (DM->MyMessage(conta_.perguntaParcial, QStringLiteral("YesNo"), this,
-                              TipoMensagem::Confirmacao) != mrYes) {
-                campos.frQuitado->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        if (!campos.confirmaParcial(this)) return;
         DSinclui->updateRecord();
-        if (MemTable1->state() == TableState::Browse) MemTable1->edit();
-        campos.copiaNomeParceiro(*MemTable1);
-        MemTable1->fieldByName(conta_.campoQuitado)->setAsMoney(campos.frQuitado->value());
-        MemTable1->post();
-        conta_.ValidaRegistro(*MemTable1);
-        conta_.ValidaQuitacao(*MemTable1);
+        campos.preparaQuitacao(*MemTable1);
         // One entry, created settled; a smaller amount leaves the difference open (same request).
         GravaDados(*MemTable1, conta_.flag, objectName(), true);
         DM->MsgSucesso(QStringLiteral("Inclusão com quitação realizada com sucesso."));
