@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -483,6 +484,20 @@ HttpResult ApiClient::report(const QString& name, const QJsonObject& body)
     return request("GET", "/relatorio?FLAG=" + QString::fromLatin1(percentEncode(name)), compact(body));
 }
 
+namespace {
+
+// Writes carry a request identifier of their own, as the program's writes do: libcurl sends a
+// request again on a fresh connection when a kept-alive one turns out closed, and without the
+// identifier the server could not tell that resend from a second write.
+ApiClient::Options withRequestId()
+{
+    ApiClient::Options o;
+    o.headers = {"X-Request-Id: t-" + QUuid::createUuid().toByteArray(QUuid::Id128)};
+    return o;
+}
+
+} // namespace
+
 HttpResult ApiClient::write(int flag, const MemTable& table, bool currentRowOnly, const QString& rotina)
 {
     return request("POST",
@@ -490,7 +505,7 @@ HttpResult ApiClient::write(int flag, const MemTable& table, bool currentRowOnly
                        .arg(flag)
                        .arg(QString::fromLatin1(percentEncode(rotina)))
                        .arg(numUsuario),
-                   TabelaParaJSONUtf8(table, currentRowOnly));
+                   TabelaParaJSONUtf8(table, currentRowOnly), withRequestId());
 }
 
 HttpResult ApiClient::update(int flag, const MemTable& table, bool currentRowOnly, const QString& rotina)
@@ -500,13 +515,13 @@ HttpResult ApiClient::update(int flag, const MemTable& table, bool currentRowOnl
                        .arg(flag)
                        .arg(QString::fromLatin1(percentEncode(rotina)))
                        .arg(numUsuario),
-                   TabelaParaJSONUtf8(table, currentRowOnly));
+                   TabelaParaJSONUtf8(table, currentRowOnly), withRequestId());
 }
 
 HttpResult ApiClient::remove(int flag, qint64 key, const QString& rotina)
 {
     QJsonObject o{{"FILTRO", QString::number(key)}, {"NUMUSUARIO", numUsuario}, {"ROTINA", rotina}};
-    return request("DELETE", QString("?FLAG=%1").arg(flag), compact(o));
+    return request("DELETE", QString("?FLAG=%1").arg(flag), compact(o), withRequestId());
 }
 
 // ---- suites ---------------------------------------------------------------------------------
