@@ -472,10 +472,16 @@ void GravaNovaSenha(const QString& numUsuario, const QString& senhaAtual, const 
     const QString corpo = CorpoGravaNovaSenha(numUsuario, CodificaSenha(QStringLiteral("C"), senhaAtual),
                                               CodificaSenha(QStringLiteral("C"), senhaNova));
     QString token;
-    const RespostaHttp r = executa("GET", QStringLiteral("/alterasenha"), corpo, false, true, &token);
+    RespostaHttp r = executa("GET", QStringLiteral("/alterasenha"), corpo, false, true, &token);
     if (r.status == 401) {
+        // The session expired: the server changed nothing. After a new sign-in the change is
+        // asked once more; without one it must not look done.
         trata401(token);
-        return;
+        if (conexaoAtual().jwt != token)
+            r = executa("GET", QStringLiteral("/alterasenha"), corpo, false, true, &token);
+        if (r.status == 401)
+            throw Error(QStringLiteral("A sessão expirou e a senha não foi alterada. Entre novamente no "
+                                       "sistema e repita a alteração."));
     }
     if (r.status <= 201) {
         // The change ended the sessions opened before it; the answer carries this one's new token.

@@ -24,11 +24,7 @@ namespace {
 
 QString tag()
 {
-    return QUuid::createUuid()
-        .toString(QUuid::Id128)
-        .left(8)
-        .toUpper()
-        .replace(QRegularExpression("[0-9]"), "Q");
+    return uniqueTag(8);
 }
 
 Money money(const char* text)
@@ -225,6 +221,31 @@ protected:
         EXPECT_EQ(r.status, 200) << r.text().toStdString();
         if (r.status == 200) r.loadInto(*t);
         return t;
+    }
+
+    // What the server holds of this test's branch and the writes it was sent, for a failure's message.
+    std::string branchStory()
+    {
+        QStringList lines;
+        const auto entries = server().rows(
+            "SELECT T06_NumTitulo, T06_Parcela, T06_Vencimento, T06_Quitacao, T06_Versao FROM T06_ARECEB "
+            "WHERE T06_NumFilial = ? ORDER BY T06_NumTitulo",
+            {mk.filial});
+        for (const QVariantList& r : entries) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << v.toString();
+            lines << "entry " + cells.join(" | ");
+        }
+        const auto history = server().rows(
+            "SELECT id, data_hora, metodo, flag, chave, status FROM HISTORICO ORDER BY id DESC LIMIT 12");
+        for (const QVariantList& r : history) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << v.toString();
+            lines << "history " + cells.join(" | ");
+        }
+        return lines.join("\n").toStdString();
     }
 
     QString q(const QString& sql, const QVariantList& params = {})
@@ -538,7 +559,7 @@ TEST_P(FinanceTest, TwoBatchesSharingAnEntryOneWinsWholeTheOtherChangesNothing)
 {
     const qint64 first = writeOk(6, *receivable(0, m("90.00"), D0, D0, 3, 1));
     auto browse = search(6, "", D0, D0.addDays(5));
-    ASSERT_EQ(browse->recordCount(), 3);
+    ASSERT_EQ(browse->recordCount(), 3) << branchStory();
     std::unique_ptr<MemTable> batches[2] = {
         markRows(*browse, {first, first + 1}, D0.addDays(1), mk.banco),
         markRows(*browse, {first + 1, first + 2}, D0.addDays(2), mk.banco)};

@@ -16,11 +16,7 @@ namespace {
 // A short text unique to this run, so the shared server's data of other tests never matches.
 QString tag()
 {
-    return QUuid::createUuid()
-        .toString(QUuid::Id128)
-        .left(8)
-        .toUpper()
-        .replace(QRegularExpression("[0-9]"), "Q");
+    return uniqueTag(8);
 }
 
 class RegistersTest : public ServerTest

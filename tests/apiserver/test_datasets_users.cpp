@@ -15,11 +15,7 @@ namespace {
 // Names must not repeat across the suite's runs on one database: 16 of the id's digits.
 QString tag()
 {
-    return QUuid::createUuid()
-        .toString(QUuid::Id128)
-        .left(16)
-        .toUpper()
-        .replace(QRegularExpression("[0-9]"), "Q");
+    return uniqueTag(16);
 }
 
 std::unique_ptr<MemTable> userRow(qint64 key, const QString& name, const QString& clearPassword,

@@ -34,11 +34,7 @@ namespace {
 
 QString tag()
 {
-    return QUuid::createUuid()
-        .toString(QUuid::Id128)
-        .left(8)
-        .toUpper()
-        .replace(QRegularExpression("[0-9]"), "Q");
+    return uniqueTag(8);
 }
 
 // A raw TCP connection to the server, for what an HTTP library would not do.
@@ -489,6 +485,44 @@ TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
     EXPECT_EQ(api().request("POST", url, doc, bad).status, 400);
 }
 
+// A resend may reach the server on another connection while the first is still being written:
+// however they interleave, one write is made and both get its answer.
+TEST_P(ReliabilityTest, RepeatsSentAtOnceOnSeveralConnectionsAreWrittenOnce)
+{
+    constexpr int Senders = 3;
+    std::unique_ptr<ApiClient> clients[Senders];
+    for (auto& c : clients) {
+        c = newClient();
+        ASSERT_EQ(c->login("ADMIN", "ADMIN").status, 200);
+    }
+    for (int round = 0; round < 8; ++round) {
+        const QString name = "AT ONCE " + tag();
+        auto row = oneRow({{"T04_NumCliente", FT::Integer, 0},
+                           {"T04_Cliente", FT::String, name},
+                           {"T04_NumFilial", FT::Integer, 0}});
+        ApiClient::Options o;
+        o.headers = {"X-Request-Id: " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)};
+        const QByteArray doc = orv::TabelaParaJSONUtf8(*row, true);
+        std::atomic<int> ready{0};
+        HttpResult results[Senders];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Senders; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < Senders) {
+                }
+                results[i] = clients[i]->request("POST", "/?FLAG=4&ROTINA=Teste&NUMUSUARIO=1", doc, o);
+            });
+        for (auto& t : threads)
+            t.join();
+        for (const HttpResult& r : results) {
+            EXPECT_EQ(r.status, 200) << r.text().toStdString();
+            EXPECT_EQ(r.text(), results[0].text());
+        }
+        EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_Cliente = ?", {name}).toInt(), 1);
+    }
+}
+
 TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
 {
     const QString name = "AUDIT " + tag();
@@ -512,8 +546,9 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
         before.push_back(QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object());
         after.push_back(QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object());
         const QVariant when = q.value(5);
-        if (GetParam() == "sqlite")
+        if (GetParam() == "sqlite") {
             EXPECT_TRUE(when.toString().endsWith('Z')) << when.toString().toStdString();
+        }
         const QDateTime t = when.typeId() == QMetaType::QDateTime
                                 ? when.toDateTime()
                                 : QDateTime::fromString(when.toString(), Qt::ISODateWithMs);

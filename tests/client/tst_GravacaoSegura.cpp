@@ -84,6 +84,35 @@ private slots:
         setReLogin({});
     }
 
+    // The password change with an expired session: without a new sign-in it fails with a message
+    // (it used to look done); after one it is made.
+    void senhaComSessaoExpirada()
+    {
+        const QString numero = QString::number(DM->vNumUsuario);
+        setReLogin({});
+        DM->vJWT = QStringLiteral("expirado.token.z");
+        QString erro;
+        try {
+            GravaNovaSenha(numero, QStringLiteral("ADMIN"), QStringLiteral("TROCADA"));
+        } catch (const Error& e) {
+            erro = e.message();
+        }
+        QVERIFY2(erro.contains(QStringLiteral("a senha não foi alterada")), qPrintable(erro));
+
+        int reLogins = 0;
+        setReLogin([&] {
+            ++reLogins;
+            ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+        });
+        DM->vJWT = QStringLiteral("expirado.token.w");
+        GravaNovaSenha(numero, QStringLiteral("ADMIN"), QStringLiteral("TROCADA"));
+        QCOMPARE(reLogins, 1);
+        QVERIFY_THROWS_EXCEPTION(Error, ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
+        GravaNovaSenha(numero, QStringLiteral("TROCADA"), QStringLiteral("ADMIN"));
+        QVERIFY(!ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")).isEmpty());
+        setReLogin({});
+    }
+
     // Two copies of one record: the second save is refused with the server's text and the row
     // keeps what was typed; the editor's row counts its version after a save.
     void alteracaoSobreCopiaAntiga()

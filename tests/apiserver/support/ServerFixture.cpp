@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -135,6 +136,15 @@ int TestServer::freePort()
     const int port = ntohs(a.sin_port);
     ::close(fd);
     return port;
+}
+
+QString uniqueTag(int length)
+{
+    const QByteArray hex = QUuid::createUuid().toByteArray(QUuid::Id128);
+    QString tag;
+    for (char c : hex.left(length))
+        tag += QChar(c >= '0' && c <= '9' ? 'G' + (c - '0') : c - 'a' + 'A');
+    return tag;
 }
 
 bool pgAvailable()
@@ -290,6 +300,19 @@ QVariant TestServer::scalar(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = db().exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
+}
+
+std::vector<QVariantList> TestServer::rows(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = db().exec(sql, params);
+    std::vector<QVariantList> out;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i);
+        out.push_back(r);
+    }
+    return out;
 }
 
 void TestServer::exec(const QString& sql, const QVariantList& params)

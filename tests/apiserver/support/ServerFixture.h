@@ -87,6 +87,8 @@ public:
     // Direct database access for checks (a connection of the test's thread).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     void exec(const QString& sql, const QVariantList& params = {});
+    // Every row of a query, each as its columns' values (for a failure's message).
+    std::vector<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     qint64 count(const QString& table) { return scalar("SELECT COUNT(*) FROM " + table).toLongLong(); }
     // The test thread's connection, for bulk loads (db().transaction(...)).
     orv::server::Db& db();
@@ -165,6 +167,10 @@ private:
 
 std::vector<std::string> testBackends(); // {"sqlite", "pg"}
 bool pgAvailable();                      // ORVALIS_TEST_PG is set
+// Letters only, unique per call (a random 128-bit id, each hex digit mapped to its own letter):
+// names made with it never meet a name of another test on a shared database, and never look
+// like the record numbers that searches take digits for.
+QString uniqueTag(int length = 10);
 std::string backendName(const ::testing::TestParamInfo<std::string>& info);
 
 // The shared server of a back end (started on first use, stopped at the end of the program).
