@@ -311,10 +311,14 @@ std::vector<Figure> figures;
 template <typename F> Figure& measure(const QString& what, int runs, double bar, F call)
 {
     Figure f{what, {}, {}, bar};
+    std::vector<double> firstByte;
+    qsizetype bytes = 0;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
         const HttpResult r = call(i);
         f.times.push_back(ms(t0));
+        firstByte.push_back(r.firstByteMs);
+        bytes += r.body.size();
         if (r.status != 200) {
             std::printf("%s failed: %ld %s\n", what.toUtf8().constData(), r.status,
                         r.text().left(300).toUtf8().constData());
@@ -323,8 +327,9 @@ template <typename F> Figure& measure(const QString& what, int runs, double bar,
     }
     figures.push_back(f);
     const Figure& g = figures.back();
-    std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar %.0f ms)\n", what.toUtf8().constData(),
-                percentile(g.times, 50), percentile(g.times, 95), bar);
+    std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar %.0f ms)  first byte p50 %.1f ms, %lld KB\n",
+                what.toUtf8().constData(), percentile(g.times, 50), percentile(g.times, 95), bar,
+                percentile(firstByte, 50), qlonglong(bytes / runs / 1024));
     return figures.back();
 }
 
@@ -441,6 +446,16 @@ int main(int argc, char** argv)
                     rows, qt, jt, zt);
     }
     measure("FLAG 12 search, one month (all branches)", runs, 20, [&](int i) {
+        const QDate m = month(i * 3);
+        return c.queryParams(12, "", "", br(m), br(m.addMonths(1).addDays(-1)));
+    });
+    // The same months again: the server's first reading of a part of the file maps its pages into
+    // the process (a page fault each, costly on virtual machines); a second reading finds them.
+    measure("FLAG 56 search, the same months again (pages already read)", runs, 20, [&](int i) {
+        const QDate m = month(i * 5);
+        return c.queryParams(56, "", branch(i), br(m), br(m.addMonths(1).addDays(-1)));
+    });
+    measure("FLAG 12 search, the same months again (pages already read)", runs, 20, [&](int i) {
         const QDate m = month(i * 3);
         return c.queryParams(12, "", "", br(m), br(m.addMonths(1).addDays(-1)));
     });

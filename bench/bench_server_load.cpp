@@ -223,5 +223,31 @@ int main(int argc, char** argv)
     }
     std::printf("FormT04_CLIENT_Relat1 (%d clients, gzip): median %.1f ms, p95 %.1f ms\n", rows,
                 percentile(listing, 50), percentile(listing, 95));
+    {
+        orv::server::ReportRegistry reports;
+        orv::server::registerReports(reports);
+        orv::server::Request req;
+        req.numUsuario = 1;
+        req.filial = "0";
+        double q = 1e9, j = 1e9, z = 1e9;
+        qsizetype bytes = 0, packed = 0;
+        for (int i = 0; i < 3; ++i) {
+            orv::MemTable t;
+            auto t0 = Clock::now();
+            reports.at("FormT04_CLIENT_Relat1").run(server.db(), req, t);
+            q = std::min(q, ms(t0));
+            t0 = Clock::now();
+            const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
+            j = std::min(j, ms(t0));
+            t0 = Clock::now();
+            const QByteArray gz = orv::server::gzipCompress(doc);
+            z = std::min(z, ms(t0));
+            bytes = doc.size();
+            packed = gz.size();
+        }
+        std::printf("  listing in process (best of 3): query into table %.1f ms, document %.1f ms (%.1f MB), "
+                    "gzip %.1f ms (%.1f MB)\n",
+                    q, j, double(bytes) / 1e6, z, double(packed) / 1e6);
+    }
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,9 +99,187 @@ const Field* present(const MemTable& in, const QString& field)
 
 } // namespace
 
+void setCell(MemTable::Loader& loader, int i, FieldType type, const QVariant& v);
+
+namespace {
+
+// SQLite: the rows are read with the library's own calls on the connection's handle, text as the
+// UTF-8 it is stored in, straight into the table. The Qt driver would build a UTF-16 string and a
+// QVariant for every cell first: most of the time of a listing of 100,000 records. Values that
+// are neither text nor whole numbers take the same QVariant forms the driver gives them
+// (INTEGER as a 64-bit number, REAL as its exact text, TEXT as a string, BLOB as bytes), so the
+// conversions below stay the ones of every other read.
+sqlite3* sqliteHandle(Db& db)
+{
+    if (db.isPostgres()) return nullptr;
+    const QVariant h = db.connection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Parameters of the kinds the servers' queries bind; anything else goes through the driver.
+bool bindable(const QVariantList& params)
+{
+    for (const QVariant& v : params) {
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Statement
+{
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+[[noreturn]] void sqliteFailed(sqlite3* h)
+{
+    throw DbError(QString("Erro no banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+}
+
+QVariant sqliteValue(sqlite3_stmt* s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(s, i)));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+    case SQLITE_NULL:
+        return QVariant();
+    default: // TEXT, and REAL as its exact text (high precision)
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                 sqlite3_column_bytes(s, i));
+    }
+}
+
+void loadRowsSqlite(sqlite3* h, const QString& sql, const QVariantList& params,
+                    const std::vector<FieldDef>& fields, MemTable& out)
+{
+    Statement st;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK) sqliteFailed(h);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(st.s, i + 1);
+        else if (v.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(st.s, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::QString) {
+            const QByteArray u = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(st.s, i + 1, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(st.s, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        } else
+            rc = sqlite3_bind_int64(st.s, i + 1, v.toLongLong());
+        if (rc != SQLITE_OK) sqliteFailed(h);
+    }
+    MemTable::Loader loader(out);
+    for (const FieldDef& f : fields)
+        loader.addField(f);
+    const int n = int(fields.size());
+    for (;;) {
+        const int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) sqliteFailed(h);
+        loader.beginRow();
+        for (int i = 0; i < n; ++i) {
+            const int type = sqlite3_column_type(st.s, i);
+            if (type == SQLITE_NULL) {
+                loader.setNull(i);
+                continue;
+            }
+            switch (fields[size_t(i)].type) {
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                loader.setInt(i, sqlite3_column_int64(st.s, i));
+                break;
+            case FieldType::String:
+            case FieldType::Memo: {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, i));
+                loader.setStringUtf8(i, std::string_view(t, size_t(sqlite3_column_bytes(st.s, i))));
+                break;
+            }
+            default:
+                setCell(loader, i, fields[size_t(i)].type, sqliteValue(st.s, i));
+                break;
+            }
+        }
+        loader.endRow();
+    }
+    loader.finish();
+}
+
+} // namespace
+
+void setCell(MemTable::Loader& loader, int i, FieldType type, const QVariant& v)
+{
+    if (v.isNull()) {
+        loader.setNull(i);
+        return;
+    }
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        loader.setInt(i, v.toLongLong());
+        break;
+    case FieldType::Boolean:
+        loader.setInt(i, boolFromDb(v) ? 1 : 0);
+        break;
+    case FieldType::Money:
+        loader.setMoney(i, moneyFromDb(v));
+        break;
+    case FieldType::Float:
+        loader.setFloat(i, v.toDouble());
+        break;
+    case FieldType::Date: {
+        const QDate d = dateFromDb(v);
+        if (d.isValid())
+            loader.setDate(i, d);
+        else
+            loader.setNull(i);
+        break;
+    }
+    case FieldType::DateTime: {
+        const QDateTime d = dateTimeFromDb(v);
+        if (d.isValid())
+            loader.setDateTime(i, d);
+        else
+            loader.setNull(i);
+        break;
+    }
+    case FieldType::Blob:
+        loader.setBytes(i, v.toByteArray());
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        loader.setString(i, v.toString());
+        break;
+    }
+}
+
 void loadRows(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
               MemTable& out)
 {
+    if (sqlite3* h = sqliteHandle(db); h && bindable(params)) {
+        loadRowsSqlite(h, sql, params, fields, out);
+        return;
+    }
     QSqlQuery q = db.exec(sql, params);
     MemTable::Loader loader(out);
     for (const FieldDef& f : fields)
@@ -107,51 +287,8 @@ void loadRows(Db& db, const QString& sql, const QVariantList& params, const std:
     const int n = int(fields.size());
     while (q.next()) {
         loader.beginRow();
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull()) {
-                loader.setNull(i);
-                continue;
-            }
-            switch (fields[size_t(i)].type) {
-            case FieldType::Integer:
-            case FieldType::LargeInt:
-                loader.setInt(i, v.toLongLong());
-                break;
-            case FieldType::Boolean:
-                loader.setInt(i, boolFromDb(v) ? 1 : 0);
-                break;
-            case FieldType::Money:
-                loader.setMoney(i, moneyFromDb(v));
-                break;
-            case FieldType::Float:
-                loader.setFloat(i, v.toDouble());
-                break;
-            case FieldType::Date: {
-                const QDate d = dateFromDb(v);
-                if (d.isValid())
-                    loader.setDate(i, d);
-                else
-                    loader.setNull(i);
-                break;
-            }
-            case FieldType::DateTime: {
-                const QDateTime d = dateTimeFromDb(v);
-                if (d.isValid())
-                    loader.setDateTime(i, d);
-                else
-                    loader.setNull(i);
-                break;
-            }
-            case FieldType::Blob:
-                loader.setBytes(i, v.toByteArray());
-                break;
-            case FieldType::String:
-            case FieldType::Memo:
-                loader.setString(i, v.toString());
-                break;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            setCell(loader, i, fields[size_t(i)].type, q.value(i));
         loader.endRow();
     }
     loader.finish();
