@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 using namespace orv::test;
@@ -61,6 +62,31 @@ void fillClients(TestServer& s, int rows)
         }
     });
     std::printf("loaded %d clients in %.1f s\n", rows, ms(t0) / 1000);
+}
+
+// Where the time of an answer goes, in this process on the server's database: the query into the
+// table, the document and its gzip (best of 3 each).
+void inProcess(const char* what, const std::function<void(orv::MemTable&)>& query)
+{
+    double q = 1e9, j = 1e9, z = 1e9;
+    qsizetype bytes = 0, packed = 0;
+    for (int i = 0; i < 3; ++i) {
+        orv::MemTable t;
+        auto t0 = Clock::now();
+        query(t);
+        q = std::min(q, ms(t0));
+        t0 = Clock::now();
+        const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
+        j = std::min(j, ms(t0));
+        t0 = Clock::now();
+        const QByteArray gz = orv::server::gzipCompress(doc);
+        z = std::min(z, ms(t0));
+        bytes = doc.size();
+        packed = gz.size();
+    }
+    std::printf("  %s in process (best of 3): query into table %.1f ms, document %.1f ms (%.1f MB), gzip "
+                "%.1f ms (%.1f MB)\n",
+                what, q, j, double(bytes) / 1e6, z, double(packed) / 1e6);
 }
 
 } // namespace
@@ -187,22 +213,7 @@ int main(int argc, char** argv)
         req.flag = 54;
         req.numUsuario = 1;
         req.incluiDesativados = true;
-        double q = 1e9, j = 1e9, z = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            orv::MemTable t;
-            auto t0 = Clock::now();
-            registry.at(54).query(server.db(), req, t);
-            q = std::min(q, ms(t0));
-            t0 = Clock::now();
-            const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
-            j = std::min(j, ms(t0));
-            t0 = Clock::now();
-            const QByteArray gz = orv::server::gzipCompress(doc);
-            z = std::min(z, ms(t0));
-        }
-        std::printf(
-            "  FLAG 54 in process (best of 3): query into table %.1f ms, document %.1f ms, gzip %.1f ms\n", q,
-            j, z);
+        inProcess("FLAG 54", [&](orv::MemTable& t) { registry.at(54).query(server.db(), req, t); });
     }
     std::printf(
         "FLAG 54 all %d clients, gzip: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
@@ -229,25 +240,8 @@ int main(int argc, char** argv)
         orv::server::Request req;
         req.numUsuario = 1;
         req.filial = "0";
-        double q = 1e9, j = 1e9, z = 1e9;
-        qsizetype bytes = 0, packed = 0;
-        for (int i = 0; i < 3; ++i) {
-            orv::MemTable t;
-            auto t0 = Clock::now();
-            reports.at("FormT04_CLIENT_Relat1").run(server.db(), req, t);
-            q = std::min(q, ms(t0));
-            t0 = Clock::now();
-            const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
-            j = std::min(j, ms(t0));
-            t0 = Clock::now();
-            const QByteArray gz = orv::server::gzipCompress(doc);
-            z = std::min(z, ms(t0));
-            bytes = doc.size();
-            packed = gz.size();
-        }
-        std::printf("  listing in process (best of 3): query into table %.1f ms, document %.1f ms (%.1f MB), "
-                    "gzip %.1f ms (%.1f MB)\n",
-                    q, j, double(bytes) / 1e6, z, double(packed) / 1e6);
+        inProcess("listing",
+                  [&](orv::MemTable& t) { reports.at("FormT04_CLIENT_Relat1").run(server.db(), req, t); });
     }
     return 0;
 }
