@@ -171,7 +171,11 @@ void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
         for (const QString& sql : references) {
             if (exists(db, sql, {int(k)})) throw RequestError(inUse, 409);
         }
-        deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, table, key, k);
+        // The audit row names the columns as declared (PostgreSQL would report them in lower case).
+        QStringList audited{key};
+        for (const RegisterColumn& c : columns)
+            audited << c.name;
+        deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, table, key, k, audited);
     });
 }
 

@@ -561,7 +561,10 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
         << QJsonDocument(before[1]).toJson().constData();
     EXPECT_EQ(after[1], QJsonObject({{"T04_Cidade", "NOVA"}}))
         << QJsonDocument(after[1]).toJson().constData();
-    EXPECT_FALSE(before[2].isEmpty());
+    // The deleted record's values under the names the register declares, on every back end.
+    EXPECT_EQ(before[2].value("T04_Cliente").toString(), name) << QJsonDocument(before[2]).toJson().constData();
+    EXPECT_EQ(before[2].value("T04_Cidade").toString(), "NOVA");
+    EXPECT_EQ(before[2].value("T04_NumCliente").toInteger(), key);
     EXPECT_TRUE(after[2].isEmpty());
 }
 
