@@ -1,6 +1,7 @@
 #include "widgets/DBLookupCombo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,6 +34,8 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     completer_->setMaxVisibleItems(10);
     if (auto* lv = qobject_cast<QListView*>(completer_->popup())) lv->setUniformItemSizes(true);
     setCompleter(completer_);
+    // After the completer's own filter, so this one sees the popup's keys first.
+    completer_->popup()->installEventFilter(this);
     connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& idx) {
                 // The completer's index belongs to its filtered proxy: find the row by text.
@@ -86,7 +89,8 @@ void DBLookupCombo::setListSource(DataSource* list, const QString& keyField, con
         tv->setWordWrap(false);
         programmatic_ = true;
         setView(tv);
-        for (int i = 0; i < cols.size(); ++i) tv->setColumnWidth(i, 220);
+        for (int i = 0; i < cols.size(); ++i)
+            tv->setColumnWidth(i, 220);
         tv->setMinimumWidth(220 * int(cols.size()) + 20);
         programmatic_ = false;
     }
@@ -178,7 +182,7 @@ void DBLookupCombo::focusOutEvent(QFocusEvent* e)
         if (typed.trimmed().isEmpty()) {
             if (key_ != -1) setKeyValue(-1);
         } else if (typed != displayText()) {
-            const int row = findText(typed, Qt::MatchFixedString);
+            const int row = rowForTyped(typed);
             if (row >= 0)
                 userChose(row);
             else
@@ -188,11 +192,45 @@ void DBLookupCombo::focusOutEvent(QFocusEvent* e)
     QComboBox::focusOutEvent(e);
 }
 
+int DBLookupCombo::rowForTyped(const QString& typed) const
+{
+    // The whole name, else the first name that starts with what was typed, else the first one the
+    // list offered while typing (it matches anywhere in the name): "VEN" then Enter picks "VENDAS".
+    int row = findText(typed, Qt::MatchFixedString);
+    if (row < 0) row = findText(typed, Qt::MatchStartsWith);
+    if (row < 0 && completer_->completionPrefix() == typed && completer_->completionCount() > 0)
+        row = findText(completer_->completionModel()->index(0, 0).data().toString(), Qt::MatchFixedString);
+    return row;
+}
+
+bool DBLookupCombo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == completer_->popup() && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !completer_->popup()->currentIndex().isValid()) {
+            // Enter on the list offered while typing, with no line picked: it closes and the
+            // field takes what was typed as Enter in the field would (the match, then the next
+            // field). The completer alone would only close the list.
+            completer_->popup()->hide();
+            if (QWidget* field = completer_->widget()) {
+                QKeyEvent again(QEvent::KeyPress, key, static_cast<QKeyEvent*>(e)->modifiers());
+                QApplication::sendEvent(field, &again);
+            }
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, e);
+}
+
 void DBLookupCombo::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && lineEdit()) {
-        const int row = findText(lineEdit()->text(), Qt::MatchFixedString);
-        if (row >= 0) userChose(row);
+        const QString typed = lineEdit()->text();
+        if (!typed.trimmed().isEmpty() && typed != displayText()) {
+            const int row = rowForTyped(typed);
+            if (row >= 0) userChose(row);
+        }
         e->ignore(); // Enter moves on (Enter as Tab)
         return;
     }

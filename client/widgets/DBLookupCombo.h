@@ -38,12 +38,14 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void refreshFromField();
     void rebuildKeys();
     void showKey(); // positions the combo on key_ without writing
     void userChose(int row);
+    int rowForTyped(const QString& typed) const; // the row typed text stands for, -1 if none
     MemTableModel* model_;
     QCompleter* completer_;
     FieldLink* link_;

@@ -411,7 +411,7 @@ private slots:
         std::unique_ptr<TFormT04_CLIENT_Exclui> f(abreCadastro<TFormT04_CLIENT_Exclui>());
         pesquisa(f.get(), "COPIA ANTIGA");
         QCOMPARE(f->MemTable1->recordCount(), 1);
-        for (const QString nome : {QString("COPIA ANTIGA UM"), QString("COPIA ANTIGA DOIS")}) {
+        for (const QString& nome : {QString("COPIA ANTIGA UM"), QString("COPIA ANTIGA DOIS")}) {
             Mensagens::limpa();
             clica(f->BotaoAltera);
             auto* ed = qobject_cast<TFormT04_CLIENT_Altera*>(f->editorAtual());

@@ -68,7 +68,7 @@ template <class F> std::unique_ptr<F> abreListagem()
     auto* l = new F(nullptr);
     l->ppReport1.dataImpressao = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
     l->show();
-    QTest::qWaitForWindowExposed(l);
+    if (!QTest::qWaitForWindowExposed(l)) qWarning("janela do relatório não exposta");
     return std::unique_ptr<F>(l);
 }
 

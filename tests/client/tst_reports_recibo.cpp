@@ -65,7 +65,7 @@ template <class F> std::unique_ptr<F> abre()
     auto* f = new F(nullptr);
     f->ppReport1.dataImpressao = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
     f->show();
-    QTest::qWaitForWindowExposed(f);
+    if (!QTest::qWaitForWindowExposed(f)) qWarning("janela do relatório não exposta");
     return std::unique_ptr<F>(f);
 }
 

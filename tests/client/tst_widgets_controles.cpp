@@ -286,6 +286,66 @@ private slots:
         QCOMPARE(c->keyValue(), qint64(9990));
     }
 
+    // What the user typed and then left with Enter or Tab picks a row: the whole name, the first
+    // name that starts with it, else the first one the list offered; text that names nothing
+    // leaves the choice as it was.
+    void lookupComboDigitado_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<qint64>("esperado");
+        QTest::newRow("nome inteiro") << "servicos" << int(Qt::Key_Return) << qint64(2);
+        QTest::newRow("inicio, Enter") << "VEN" << int(Qt::Key_Return) << qint64(1);
+        QTest::newRow("inicio, Tab") << "ve" << int(Qt::Key_Tab) << qint64(1);
+        QTest::newRow("meio do nome") << "ALUG" << int(Qt::Key_Return) << qint64(3);
+        QTest::newRow("nada") << "XYZ" << int(Qt::Key_Return) << qint64(0);
+    }
+
+    void lookupComboDigitado()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(int, tecla);
+        QFETCH(qint64, esperado);
+        MemTable lista;
+        lista.addField("Num", FieldType::Integer);
+        lista.addField("Nome", FieldType::String, 30);
+        lista.open();
+        const QStringList nomes{"APLICACOES", "VENDAS", "SERVICOS", "RECEITA DE ALUGUEL", "VENDAS A PRAZO"};
+        for (int i = 0; i < nomes.size(); ++i) {
+            lista.append();
+            lista.fieldByName("Num")->setAsInteger(i);
+            lista.fieldByName("Nome")->setAsString(nomes[i]);
+            lista.post();
+        }
+        DataSource dsLista(nullptr, &lista);
+        MemTable reg;
+        reg.addField("Conta", FieldType::Integer);
+        reg.open();
+        reg.append();
+        reg.fieldByName("Conta")->setAsInteger(0);
+        DataSource dsReg(nullptr, &reg);
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* c = new DBLookupCombo(&w);
+        auto* depois = new DBEdit(&w);
+        lay->addWidget(c);
+        lay->addWidget(depois);
+        c->setListSource(&dsLista, "Num", "Nome");
+        c->bind(&dsReg, "Conta");
+        new EnterAsTab(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        c->setFocus();
+        c->lineEdit()->selectAll();
+        QTest::keyClicks(c->lineEdit(), digitado);
+        QWidget* alvo = c->completer()->popup()->isVisible() ? static_cast<QWidget*>(c->completer()->popup())
+                                                              : static_cast<QWidget*>(c->lineEdit());
+        QTest::keyClick(alvo, Qt::Key(tecla));
+        QTRY_VERIFY(depois->hasFocus());
+        QCOMPARE(c->keyValue(), esperado);
+        QCOMPARE(reg.fieldByName("Conta")->asInteger(), int(esperado));
+    }
+
     void enterComoTab()
     {
         // Enter moves on from fields (check boxes too) and presses a focused button, also one
