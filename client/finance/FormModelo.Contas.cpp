@@ -132,25 +132,6 @@ DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
 
 } // namespace
 
-bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo)
-{
-    QWidget* atual = QApplication::focusWidget();
-    if (!atual) return false;
-    const int n = int(ordem.size());
-    int i = -1;
-    for (int k = 0; k < n && i < 0; ++k)
-        if (ordem[k] && (ordem[k] == atual || ordem[k]->isAncestorOf(atual))) i = k;
-    if (i < 0) return false;
-    for (int passo = 1; passo < n; ++passo) {
-        QWidget* w = ordem[((i + (proximo ? passo : -passo)) % n + n) % n];
-        if (w && w->isEnabled() && w->isVisibleTo(raiz) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return false;
-}
-
 void AoSair(QWidget* w, std::function<void()> f)
 {
     new FiltroSaida(w, std::move(f));

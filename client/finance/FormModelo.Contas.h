@@ -11,6 +11,7 @@
 #include "finance/Financeiro.Definicoes.h"
 #include "registers/FormModelo.Alteracao.h"
 #include "registers/FormModelo.Inclusoes.h"
+#include "widgets/EnterAsTab.h"
 
 #include <QDialog>
 #include <functional>
@@ -87,10 +88,6 @@ struct CamposConta
 };
 
 CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesConta& op);
-
-// Moves the focus to the next (previous) control of 'ordem' that can take it, from the one that
-// holds it now; false when the focus is on none of them.
-bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo);
 
 // Runs 'f' whenever 'w' loses the focus to another control (not to its own pop-up list).
 void AoSair(QWidget* w, std::function<void()> f);

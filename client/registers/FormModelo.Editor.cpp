@@ -3,6 +3,7 @@
 #include "server/DataModule.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orv {
 
@@ -49,8 +50,10 @@ void TModeloEditor::configura(const DefinicaoEditor& def)
 QLabel* TModeloEditor::coloca(QWidget* controle, const QString& texto, int linha, int coluna, int colunas,
                               QLabel* rotulo)
 {
-    if (!rotulo) rotulo = new QLabel(texto, Panel1);
-    else if (!texto.isEmpty()) rotulo->setText(texto);
+    if (!rotulo)
+        rotulo = new QLabel(texto, Panel1);
+    else if (!texto.isEmpty())
+        rotulo->setText(texto);
     auto* celula = new QWidget(Panel1);
     auto* v = new QVBoxLayout(celula);
     v->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +94,53 @@ void TModeloEditor::showEvent(QShowEvent* e)
     for (int passos = 0; w && w != this && passos < 10000; ++passos, w = w->nextInFocusChain())
         if (w != BotaoOK && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) ultimo = w;
     if (ultimo) QWidget::setTabOrder(ultimo, BotaoOK);
+}
+
+QList<QWidget*> TModeloEditor::ordemLeitura() const
+{
+    struct Celula
+    {
+        int linha, coluna;
+        QWidget* w;
+    };
+    std::vector<Celula> celulas;
+    for (int i = 0; i < grade_->count(); ++i) {
+        QWidget* w = grade_->itemAt(i)->widget();
+        if (!w) continue;
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        grade_->getItemPosition(i, &linha, &coluna, &linhas, &colunas);
+        celulas.push_back({linha, coluna, w});
+    }
+    std::stable_sort(celulas.begin(), celulas.end(), [](const Celula& a, const Celula& b) {
+        return a.linha != b.linha ? a.linha < b.linha : a.coluna < b.coluna;
+    });
+    // Inside a cell its controls go in creation order; a group of radio buttons is one stop, and
+    // a control's own parts (a combo's line edit) are not stops of their own.
+    QList<QWidget*> ordem;
+    const auto parada = [](QWidget* w) {
+        return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<DBRadioGroup*>(w);
+    };
+    const auto acrescenta = [&](QWidget* w) {
+        for (QWidget* ja : std::as_const(ordem))
+            if (ja->isAncestorOf(w)) return;
+        ordem << w;
+    };
+    for (const Celula& c : celulas) {
+        if (parada(c.w)) {
+            acrescenta(c.w);
+            continue;
+        }
+        for (QWidget* w : c.w->findChildren<QWidget*>())
+            if (parada(w)) acrescenta(w);
+    }
+    ordem.removeAll(BotaoOK);
+    ordem << BotaoOK;
+    return ordem;
+}
+
+bool TModeloEditor::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, ordemLeitura(), proximo) || QWidget::focusNextPrevChild(proximo);
 }
 
 void TModeloEditor::executaValidacao(MemTable& t)

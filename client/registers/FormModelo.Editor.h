@@ -15,7 +15,8 @@
 
 namespace orv {
 
-struct DefinicaoEditor {
+struct DefinicaoEditor
+{
     int flag = -1;           // write FLAG
     QString campoChave;      // "T04_NumCliente"
     QString campoNome;       // bound to frNome
@@ -30,7 +31,8 @@ struct DefinicaoEditor {
     int* etapa = nullptr;
 };
 
-class TModeloEditor : public QWidget {
+class TModeloEditor : public QWidget
+{
     Q_OBJECT
 public:
     explicit TModeloEditor(QWidget* parent = nullptr);
@@ -69,6 +71,10 @@ protected:
     void focaEtapa();
     void executaValidacao(MemTable& t);
     void showEvent(QShowEvent* e) override;
+    // Enter and Tab follow the reading order of the grid (rows top to bottom, each row left to
+    // right), then OK, whatever order the controls were created in.
+    bool focusNextPrevChild(bool proximo) override;
+    QList<QWidget*> ordemLeitura() const;
 
     DefinicaoEditor def_;
     QGridLayout* grade_;

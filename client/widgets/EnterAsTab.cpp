@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -46,6 +47,46 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(w, &tab);
     return true;
+}
+
+namespace {
+
+// The control a stop gives the focus to: the stop itself, or the checked (else the first usable)
+// button of a group of radio buttons.
+QWidget* alvoDaParada(QWidget* w)
+{
+    if (w->focusPolicy() & Qt::TabFocus) return w;
+    const auto botoes = w->findChildren<QRadioButton*>();
+    for (QRadioButton* b : botoes)
+        if (b->isChecked() && b->isEnabled()) return b;
+    for (QRadioButton* b : botoes)
+        if (b->isEnabled()) return b;
+    return nullptr;
+}
+
+} // namespace
+
+bool MoveFoco(QWidget* raiz, const QList<QWidget*>& ordem, bool proximo)
+{
+    // The window's focus child, not the application's: without a window manager no window is
+    // ever active.
+    QWidget* atual = raiz->window()->focusWidget();
+    if (!atual) atual = QApplication::focusWidget();
+    if (!atual) return false;
+    const int n = int(ordem.size());
+    int i = -1;
+    for (int k = 0; k < n && i < 0; ++k)
+        if (ordem[k] && (ordem[k] == atual || ordem[k]->isAncestorOf(atual))) i = k;
+    if (i < 0) return false;
+    for (int passo = 1; passo < n; ++passo) {
+        QWidget* w = ordem[((i + (proximo ? passo : -passo)) % n + n) % n];
+        if (!w || !w->isEnabled() || !w->isVisibleTo(raiz)) continue;
+        if (QWidget* alvo = alvoDaParada(w)) {
+            alvo->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace orv

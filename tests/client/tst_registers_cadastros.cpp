@@ -23,16 +23,46 @@
 using namespace orv;
 using namespace orv::teste;
 
-class TstCadastros : public QObject {
+class TstCadastros : public QObject
+{
     Q_OBJECT
     SessaoTeste sessao;
 
-    template <class F, class E>
-    E* abreInclusao(std::unique_ptr<F>& f)
+    template <class F, class E> E* abreInclusao(std::unique_ptr<F>& f)
     {
         f.reset(abreCadastro<F>());
         clica(f->BotaoInclui);
         return qobject_cast<E*>(f->editorAtual());
+    }
+
+    // Enter walks an editor in reading order (rows top to bottom, left to right) and ends on OK,
+    // whatever order the register created its controls in: the chart of accounts made its two
+    // choosers first, so Enter from the name went up to the branch and then down to the group.
+    template <class F, class E> QStringList caminhoDoEnter()
+    {
+        std::unique_ptr<F> f;
+        auto* ed = abreInclusao<F, E>(f);
+        if (!ed) return {QStringLiteral("sem editor")};
+        ed->frNome->setFocus();
+        QStringList caminho;
+        QPoint antes = ed->frNome->mapTo(ed, QPoint(0, 0));
+        for (int i = 0; i < 20 && ed->focusWidget() != ed->BotaoOK; ++i) {
+            QTest::keyClick(ed->focusWidget(), Qt::Key_Return);
+            QWidget* w = ed->focusWidget();
+            for (QWidget* p = w; p && p != ed; p = p->parentWidget())
+                if (p->objectName().startsWith(QLatin1String("fr")) ||
+                    p->objectName().startsWith(QLatin1String("Botao"))) {
+                    caminho << p->objectName();
+                    break;
+                }
+            const QPoint aqui = w->mapTo(ed, QPoint(0, 0));
+            const bool emOrdem =
+                aqui.y() > antes.y() + 2 || (std::abs(aqui.y() - antes.y()) <= 2 && aqui.x() > antes.x());
+            if (!emOrdem) caminho << QStringLiteral("FORA DE ORDEM");
+            antes = aqui;
+        }
+        if (!Mensagens::textos().isEmpty()) caminho << Mensagens::textos(); // nothing saved on the way
+        return caminho;
     }
 
 private slots:
@@ -53,7 +83,8 @@ private slots:
         QVERIFY(f->BotaoExclui->isHidden());
         pesquisa(f.get(), "ZZZ"); // the typed filter is not used
         QVERIFY(f->MemTable1->recordCount() >= 1);
-        for (const QString& n : coluna(*f->MemTable1, "T00_NumFilial")) QVERIFY(n.toInt() > 0);
+        for (const QString& n : coluna(*f->MemTable1, "T00_NumFilial"))
+            QVERIFY(n.toInt() > 0);
         QCOMPARE(f->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Filial / Empresa"));
         f->MemTable1->locate("T00_NumFilial", 1);
         clica(f->BotaoAltera);
@@ -71,7 +102,8 @@ private slots:
         QVERIFY(!f->splitAberto());
         QCOMPARE(f->MemTable1->fieldByName("T00_NumFilial")->asInteger(), 1);
         QCOMPARE(f->MemTable1->fieldByName("T00_Filial")->asString(), QString("Matriz Nova"));
-        QCOMPARE(DM->MemFilial_Look->lookup("T00_NumFilial", 1, "T00_Filial").toString(), QString("Matriz Nova"));
+        QCOMPARE(DM->MemFilial_Look->lookup("T00_NumFilial", 1, "T00_Filial").toString(),
+                 QString("Matriz Nova"));
     }
 
     void grupos()
@@ -115,7 +147,8 @@ private slots:
         QCOMPARE(Mensagens::ultima(), QString("É necessário informar a filial/empresa."));
         QVERIFY(focoEm("frLookupFilial"));
         // Choosing a branch clears the group; choosing a group lets it through.
-        const qint64 tarifas = DM->MemGrupo_Look->lookup("T08_Grupo", "TARIFAS MENSAIS", "T08_NumGrupo").toLongLong();
+        const qint64 tarifas =
+            DM->MemGrupo_Look->lookup("T08_Grupo", "TARIFAS MENSAIS", "T08_NumGrupo").toLongLong();
         ed->FrameLookupGrupos->frLookupGrupo->setKeyValue(tarifas);
         ed->FrameLookupFilial->frLookupFilial->setKeyValue(1);
         QCOMPARE(ed->FrameLookupGrupos->frLookupGrupo->keyValue(), qint64(-1));
@@ -134,11 +167,24 @@ private slots:
         auto* alt = qobject_cast<TFormT09_PLACON_Altera*>(f->editorAtual());
         QVERIFY(alt);
         QCOMPARE(alt->FrameLookupGrupos->frLookupGrupo->keyValue(), tarifas);
-        const qint64 impostos = DM->MemGrupo_Look->lookup("T08_Grupo", "IMPOSTOS", "T08_NumGrupo").toLongLong();
+        const qint64 impostos =
+            DM->MemGrupo_Look->lookup("T08_Grupo", "IMPOSTOS", "T08_NumGrupo").toLongLong();
         alt->FrameLookupGrupos->frLookupGrupo->setKeyValue(impostos);
         clica(alt->BotaoOK);
         QCOMPARE(Mensagens::ultima(), QString("Alteração realizada com sucesso."));
         QCOMPARE(coluna(*f->MemTable1, "T08_Grupo"), QStringList({"IMPOSTOS"}));
+    }
+
+    void ordemDoEnter()
+    {
+        QCOMPARE((caminhoDoEnter<TFormT09_PLACON_Exclui, TFormT09_PLACON_Inclui>()),
+                 (QStringList{"frTipo", "frObs", "frLookupGrupo", "BotaoOK"}));
+        for (const QStringList& c : {caminhoDoEnter<TFormT08_GRUPOS_Exclui, TFormT08_GRUPOS_Inclui>(),
+                                     caminhoDoEnter<TFormT10_BANCOS_Exclui, TFormT10_BANCOS_Inclui>(),
+                                     caminhoDoEnter<TFormT11_CENCUS_Exclui, TFormT11_CENCUS_Inclui>()}) {
+            QVERIFY2(!c.contains("FORA DE ORDEM") && c.value(c.size() - 1) == "BotaoOK",
+                     qPrintable(c.join(", ")));
+        }
     }
 
     // A new bank account starts in the working branch; branch 0 is not offered.
@@ -163,7 +209,8 @@ private slots:
         QVERIFY(DM->MemBanco_Look->locate("T10_Banco", "BANCO UM"));
         clica(f->BotaoFecharSplit);
         pesquisa(f.get(), "BANCO");
-        QCOMPARE(coluna(*f->MemTable1, "T00_FILIAL"), QStringList({DM->MemFilial_Look->lookup("T00_NumFilial", 1, "T00_Filial").toString()}));
+        QCOMPARE(coluna(*f->MemTable1, "T00_FILIAL"),
+                 QStringList({DM->MemFilial_Look->lookup("T00_NumFilial", 1, "T00_Filial").toString()}));
         // Deactivated in the edit editor: gone from the lookup table.
         clica(f->BotaoAltera);
         auto* alt = qobject_cast<TFormT10_BANCOS_Altera*>(f->editorAtual());
@@ -206,17 +253,21 @@ private slots:
         TFrame_LookupCCusto cc;
         filial.AtivaFiltro(1);
         cc.AtivaFiltro("1", "Inclui");
-        LigaDependentes(&filial, {{cc.frLookupCCusto, [&](const QString& f) { cc.AtivaFiltro(f, "Inclui"); }}});
-        const qint64 adm = DM->MemCCusto_Look->lookup("T11_CentroCusto", "ADMINISTRATIVO", "T11_NumCC").toLongLong();
+        LigaDependentes(&filial,
+                        {{cc.frLookupCCusto, [&](const QString& f) { cc.AtivaFiltro(f, "Inclui"); }}});
+        const qint64 adm =
+            DM->MemCCusto_Look->lookup("T11_CentroCusto", "ADMINISTRATIVO", "T11_NumCC").toLongLong();
         cc.frLookupCCusto->setKeyValue(adm);
         filial.frLookupFilial->setKeyValue(0);
         QCOMPARE(cc.frLookupCCusto->keyValue(), qint64(-1));
-        QCOMPARE(cc.MemCCusto->filter(), QString("(T11_NumFilial = 0 or T11_NumFilial = 0) and (not T11_Desativado)"));
+        QCOMPARE(cc.MemCCusto->filter(),
+                 QString("(T11_NumFilial = 0 or T11_NumFilial = 0) and (not T11_Desativado)"));
         // Branch 0's cost centre is offered in every branch.
         filial.frLookupFilial->setKeyValue(1);
         QVERIFY(cc.MemCCusto->lookup("T11_NumCC", adm, "T11_CentroCusto").isValid());
         filial.frLookupFilial->setKeyValue(-1);
-        QCOMPARE(cc.MemCCusto->filter(), QString("(T11_NumFilial = 1 or T11_NumFilial = 0) and (not T11_Desativado)"));
+        QCOMPARE(cc.MemCCusto->filter(),
+                 QString("(T11_NumFilial = 1 or T11_NumFilial = 0) and (not T11_Desativado)"));
     }
 
     // The refresh button reloads the lookup table and keeps the choice.
@@ -224,7 +275,8 @@ private slots:
     {
         TFrame_LookupGrupos frame;
         frame.AtivaFiltro("1", "Inclui");
-        const qint64 impostos = DM->MemGrupo_Look->lookup("T08_Grupo", "IMPOSTOS", "T08_NumGrupo").toLongLong();
+        const qint64 impostos =
+            DM->MemGrupo_Look->lookup("T08_Grupo", "IMPOSTOS", "T08_NumGrupo").toLongLong();
         frame.frLookupGrupo->setKeyValue(impostos);
         frame.BotaoRefreshGrupoClick();
         QCOMPARE(frame.frLookupGrupo->keyValue(), impostos);
