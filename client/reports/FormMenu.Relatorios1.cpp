@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -189,7 +190,16 @@ void TMenuRelatorios1::FormShow()
         const QString acao = b->property("acao").toString();
         if (acao.isEmpty()) continue;
         QAction* a = Acao(acao);
-        b->setText(a ? a->text() : QString());
+        const QString texto = a ? a->text() : QString();
+        b->setText(texto);
+        // A caption wider than the panel's 276 pixels prints a little smaller rather than cut.
+        QFont f = b->font();
+        f.setPointSizeF(9);
+        const int cabe = 276 - 2 - 8 - 4;
+        while (f.pointSizeF() > 6.5 && QFontMetrics(f).horizontalAdvance(texto) > cabe)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        b->setFont(f);
+        b->setToolTip(QFontMetrics(f).horizontalAdvance(texto) > cabe ? texto : QString());
         b->setEnabled(a && a->isEnabled() && formularioRegistrado(b->property("classe").toString()));
     }
 }
