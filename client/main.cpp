@@ -1,5 +1,6 @@
 #include "app/Main.h"
 #include "app/Estilos.h"
+#include "app/Icones.h"
 #include "app/uTraducao.h"
 #include "server/DataModule.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
             dm.gravaConfig(QStringLiteral("ModuloServidor"), modulo);
         }
     }
+    // The settings form offers "foto1.jpg" as the main-window picture: every installation has one.
+    orv::GaranteFotoPadrao(dm.vPasta);
     orv::TFormMain janela;
     if (!janela.terminando()) janela.show();
     return app.exec();

@@ -1,7 +1,11 @@
 #include "app/Icones.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QtMath>
 
 namespace orv {
@@ -161,6 +165,20 @@ QPixmap Logo(int largura, bool comTexto)
     }
     p.end();
     return pm;
+}
+
+bool GaranteFotoPadrao(const QString& pasta)
+{
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("foto1.jpg"));
+    if (QFileInfo::exists(arquivo)) return true;
+    QImage foto(600, 450, QImage::Format_RGB32);
+    foto.fill(Qt::white);
+    QPainter p(&foto);
+    p.drawPixmap(140, 105, Logo(320));
+    p.end();
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || !foto.save(&f, "JPG", 92)) return false;
+    return f.commit();
 }
 
 } // namespace orv

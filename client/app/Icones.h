@@ -12,5 +12,9 @@ namespace orv {
 QIcon Icone(const QString& nome, const QColor& cor = QColor(0x2b, 0x57, 0x9a));
 // The product logo (drop and wordmark), 'largura' pixels wide.
 QPixmap Logo(int largura, bool comTexto = true);
+// The main-window picture every installation starts with: writes the logo as 'foto1.jpg' in
+// 'pasta' when no file of that name is there (an existing one is never replaced). True when the
+// file is there afterwards.
+bool GaranteFotoPadrao(const QString& pasta);
 
 } // namespace orv

@@ -3,6 +3,7 @@
 #include "support/ClienteFixture.h"
 
 #include "app/Estilos.h"
+#include "app/Icones.h"
 #include "app/Main.h"
 #include "app/T01_USUARI.Login2.h"
 #include "app/T03_CONFIG.Altera.h"
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +95,23 @@ private slots:
         QVERIFY(!f.Image1->pixmap().isNull());
         QCOMPARE(f.frMargem->value(),
                  linhaServidor()->fieldByName(QStringLiteral("T03_MargemSup"))->asInteger());
+    }
+
+    // Every installation starts with the "foto1.jpg" the form offers: the program writes its logo
+    // there when the file is missing, and never replaces one the company put there.
+    void fotoPadraoDaInstalacao()
+    {
+        QTemporaryDir dir;
+        QVERIFY(GaranteFotoPadrao(dir.path()));
+        const QString foto = dir.filePath(QStringLiteral("foto1.jpg"));
+        QImageReader leitor(foto);
+        leitor.setDecideFormatFromContent(true);
+        QCOMPARE(leitor.format(), QByteArray("jpeg"));
+        QVERIFY(!leitor.read().isNull());
+        QVERIFY(gravaJpg(foto, Qt::darkGreen));
+        const QByteArray daEmpresa = conteudo(foto);
+        QVERIFY(GaranteFotoPadrao(dir.path()));
+        QCOMPARE(conteudo(foto), daEmpresa);
     }
 
     void margemEntre10e90()
