@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -42,6 +43,27 @@ inline QString randomName(std::mt19937& rng)
         break;
     }
     return s;
+}
+
+// A partner's name whose first word is built from syllables (about 65,000 different starts)
+// followed by one or two surnames: initials then select a realistic share of 100,000 partners.
+inline QString syllableName(std::mt19937& rng)
+{
+    static const char* const syl[] = {"BA", "BE", "BI", "BO", "CA", "CE", "CI", "CO", "DA", "DE",
+                                      "DI", "DO", "FA", "FE", "GA", "GO", "JA", "JO", "LA", "LE",
+                                      "LI", "LU", "MA", "ME", "MI", "MO", "NA", "NE", "PA", "PE",
+                                      "RA", "RE", "RI", "RO", "SA", "SE", "TA", "TE", "VA", "VI"};
+    QString first;
+    const int n = 2 + int(rng() % 2);
+    for (int i = 0; i < n; ++i)
+        first += QLatin1String(syl[rng() % std::size(syl)]);
+    return (first + u' ' + randomName(rng).section(u' ', 1)).left(40);
+}
+
+// Milliseconds since t0 on the steady clock.
+inline double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // Fills 'table' with a client-like register through the bulk loader:

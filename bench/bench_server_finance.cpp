@@ -30,25 +30,7 @@ namespace {
 
 constexpr int Branches = 10;
 
-double ms(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Names whose first word is built from syllables (tens of thousands of different starts), as in
-// the server load benchmark, so initials select a realistic share of the clients.
-QString partyName(std::mt19937& rng)
-{
-    static const char* const syl[] = {"BA", "BE", "BI", "BO", "CA", "CE", "CI", "CO", "DA", "DE",
-                                      "DI", "DO", "FA", "FE", "GA", "GO", "JA", "JO", "LA", "LE",
-                                      "LI", "LU", "MA", "ME", "MI", "MO", "NA", "NE", "PA", "PE",
-                                      "RA", "RE", "RI", "RO", "SA", "SE", "TA", "TE", "VA", "VI"};
-    QString first;
-    const int n = 2 + int(rng() % 2);
-    for (int i = 0; i < n; ++i)
-        first += QLatin1String(syl[rng() % std::size(syl)]);
-    return (first + u' ' + orv::bench::randomName(rng).section(u' ', 1)).left(40);
-}
+constexpr auto ms = &orv::bench::msSince;
 
 // Rows of one table inserted many at a time through one prepared statement.
 class BulkInsert
@@ -182,7 +164,7 @@ Data load(TestServer& s, int entries, int clients, int transfers)
             BulkInsert ins(db, "T04_CLIENT",
                            {"T04_NumCliente", "T04_Cliente", "T04_NumFilial", "T04_Cidade", "T04_NomeBusca"});
             for (int i = 1; i <= clients; ++i) {
-                const QString name = partyName(rng);
+                const QString name = orv::bench::syllableName(rng);
                 const int b = rng() % 10 == 0 ? 0 : int(rng() % Branches) + 1;
                 ins.add({i, name, b, QString("Cidade %1").arg(rng() % 50), server::nomeBusca(name)});
                 d.clientNames.push_back(name);
@@ -194,7 +176,7 @@ Data load(TestServer& s, int entries, int clients, int transfers)
             BulkInsert ins(db, "T05_FORNEC",
                            {"T05_NumFornec", "T05_Fornecedor", "T05_NumFilial", "T05_NomeBusca"});
             for (int i = 1; i <= clients / 10; ++i) {
-                const QString name = partyName(rng);
+                const QString name = orv::bench::syllableName(rng);
                 const int b = rng() % 10 == 0 ? 0 : int(rng() % Branches) + 1;
                 ins.add({i, name, b, server::nomeBusca(name)});
                 for (int f = 1; f <= Branches; ++f)

@@ -24,25 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Names with a first word built from syllables (about 65,000 different ones) and one or two
-// surnames: 100,000 clients with a realistic spread of initials.
-QString clientName(std::mt19937& rng)
-{
-    static const char* const syl[] = {"BA", "BE", "BI", "BO", "CA", "CE", "CI", "CO", "DA", "DE",
-                                      "DI", "DO", "FA", "FE", "GA", "GO", "JA", "JO", "LA", "LE",
-                                      "LI", "LU", "MA", "ME", "MI", "MO", "NA", "NE", "PA", "PE",
-                                      "RA", "RE", "RI", "RO", "SA", "SE", "TA", "TE", "VA", "VI"};
-    QString first;
-    const int n = 2 + int(rng() % 2);
-    for (int i = 0; i < n; ++i)
-        first += QLatin1String(syl[rng() % std::size(syl)]);
-    return (first + u' ' + orv::bench::randomName(rng).section(u' ', 1)).left(40);
-}
+constexpr auto ms = &orv::bench::msSince;
 
 void fillClients(TestServer& s, int rows)
 {
@@ -51,7 +33,7 @@ void fillClients(TestServer& s, int rows)
     const auto t0 = Clock::now();
     db.transaction([&] {
         for (int i = 0; i < rows; ++i) {
-            const QString name = clientName(rng);
+            const QString name = orv::bench::syllableName(rng);
             db.exec("INSERT INTO T04_CLIENT (T04_Cliente, T04_Desativado, T04_NumFilial, T04_PJuridica, "
                     "T04_Cidade, "
                     "T04_Email, T04_Telefone1, T04_NomeBusca) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -164,7 +146,7 @@ int main(int argc, char** argv)
     std::vector<double> search;
     std::vector<double> rowsFound;
     for (int i = 0; i < 200; ++i) {
-        const QString name = clientName(rng);
+        const QString name = orv::bench::syllableName(rng);
         const QString initials = name.left(3 + int(rng() % 4)).trimmed();
         const auto t0 = Clock::now();
         const HttpResult r = c.query(4, initials, true, "FormT04_CLIENT_Exclui");
@@ -220,7 +202,7 @@ int main(int argc, char** argv)
         "JSON, %.1f MB compressed\n",
         rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
         double(zipped) / 1e6);
-    
+
     // The client listing report (every branch): what the listing form waits for.
     std::vector<double> listing;
     for (int i = 0; i < 5; ++i) {
