@@ -41,7 +41,7 @@ void RotulosDocumentoPessoa(Banda& b, const QString& campoPJuridica)
 
 void ResumoContagem(Relatorio& r)
 {
-    r.variaveis.push_back({QStringLiteral("Total"), TipoVariavel::Contagem});
+    r.variaveis.push_back({QStringLiteral("Total"), TipoVariavel::Contagem, QString()});
     r.resumo.altura = 8;
     r.resumo.adiciona(Texto(QStringLiteral("ppTotal"), 100, 2, QStringLiteral("Total ...:"),
                             Fonte{QStringLiteral("Arial"), 10, true}, 50, Alinhamento::Direita));

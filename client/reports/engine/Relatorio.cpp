@@ -101,15 +101,28 @@ Elemento& Banda::elemento(const QString& nome)
     throw Error(QStringLiteral("Elemento '%1' não existe no relatório.").arg(nome));
 }
 
-Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f, double largura,
-               Alinhamento a)
+namespace {
+
+// An element of a kind, named and placed; the builders below add what is their own.
+Elemento posiciona(TipoElemento tipo, const QString& nome, double x, double y, double largura,
+                   double altura = 0)
 {
     Elemento e;
+    e.tipo = tipo;
     e.nome = nome;
-    e.tipo = TipoElemento::Texto;
     e.x = x;
     e.y = y;
     e.largura = largura;
+    e.altura = altura;
+    return e;
+}
+
+} // namespace
+
+Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fonte f, double largura,
+               Alinhamento a)
+{
+    Elemento e = posiciona(TipoElemento::Texto, nome, x, y, largura);
     e.texto = texto;
     e.fonte = f;
     e.alinhamento = a;
@@ -119,13 +132,8 @@ Elemento Texto(const QString& nome, double x, double y, const QString& texto, Fo
 Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f, const QString& formato,
                Alinhamento a, bool brancoSeZero)
 {
-    Elemento e;
-    e.nome = campo;
-    e.tipo = TipoElemento::Campo;
+    Elemento e = posiciona(TipoElemento::Campo, campo, x, y, largura);
     e.campo = campo;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
     e.fonte = f;
     e.formato = formato;
     e.alinhamento = a;
@@ -136,14 +144,8 @@ Elemento Campo(const QString& campo, double x, double y, double largura, Fonte f
 Elemento Memo(const QString& nome, double x, double y, double largura, double altura, Fonte f,
               const QString& campo)
 {
-    Elemento e;
-    e.nome = nome;
-    e.tipo = TipoElemento::Memo;
+    Elemento e = posiciona(TipoElemento::Memo, nome, x, y, largura, altura);
     e.campo = campo;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
-    e.altura = altura;
     e.fonte = f;
     e.quebraLinha = true;
     e.estica = true;
@@ -153,13 +155,8 @@ Elemento Memo(const QString& nome, double x, double y, double largura, double al
 Elemento ValorVariavel(const QString& variavel, double x, double y, double largura, Fonte f,
                        const QString& formato, Alinhamento a)
 {
-    Elemento e;
-    e.nome = variavel;
-    e.tipo = TipoElemento::Variavel;
+    Elemento e = posiciona(TipoElemento::Variavel, variavel, x, y, largura);
     e.variavel = variavel;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
     e.fonte = f;
     e.formato = formato;
     e.alinhamento = a;
@@ -168,46 +165,30 @@ Elemento ValorVariavel(const QString& variavel, double x, double y, double largu
 
 Elemento Linha(double x, double y, double largura, double espessura)
 {
-    Elemento e;
-    e.tipo = TipoElemento::Linha;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
+    Elemento e = posiciona(TipoElemento::Linha, {}, x, y, largura);
     e.espessura = espessura;
     return e;
 }
 
 Elemento Retangulo(double x, double y, double largura, double altura, double espessura)
 {
-    Elemento e = Linha(x, y, largura, espessura);
-    e.tipo = TipoElemento::Retangulo;
-    e.altura = altura;
+    Elemento e = posiciona(TipoElemento::Retangulo, {}, x, y, largura, altura);
+    e.espessura = espessura;
     return e;
 }
 
 Elemento Caixa(const QString& campo, double x, double y, double lado)
 {
-    Elemento e;
-    e.nome = campo;
-    e.tipo = TipoElemento::Caixa;
+    Elemento e = posiciona(TipoElemento::Caixa, campo, x, y, lado, lado);
     e.campo = campo;
-    e.x = x;
-    e.y = y;
-    e.largura = lado;
-    e.altura = lado;
     return e;
 }
 
 Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double largura, Fonte f,
                  Alinhamento a)
 {
-    Elemento e;
-    e.nome = nome;
-    e.tipo = TipoElemento::Sistema;
+    Elemento e = posiciona(TipoElemento::Sistema, nome, x, y, largura);
     e.sistema = s;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
     e.fonte = f;
     e.alinhamento = a;
     return e;
@@ -216,13 +197,7 @@ Elemento Sistema(const QString& nome, TipoSistema s, double x, double y, double 
 Elemento Grafico(const QString& nome, double x, double y, double largura, double altura,
                  std::function<QChart*(const Contexto&)> constroi)
 {
-    Elemento e;
-    e.nome = nome;
-    e.tipo = TipoElemento::Grafico;
-    e.x = x;
-    e.y = y;
-    e.largura = largura;
-    e.altura = altura;
+    Elemento e = posiciona(TipoElemento::Grafico, nome, x, y, largura, altura);
     e.grafico = std::move(constroi);
     return e;
 }
