@@ -15,4 +15,11 @@ private:
     QString message_;
 };
 
+// The text to show for any exception: an Error's own message, otherwise what() read as UTF-8.
+inline QString TextoErro(const std::exception& e)
+{
+    const auto* err = dynamic_cast<const Error*>(&e);
+    return err ? err->message() : QString::fromUtf8(e.what());
+}
+
 } // namespace orv

@@ -120,9 +120,7 @@ TDashboard::TDashboard(QWidget* parent)
         try {
             MontaDashboard();
         } catch (const std::exception& e) {
-            const auto* err = dynamic_cast<const Error*>(&e);
-            DM->MyMessage(err ? err->message() : QString::fromUtf8(e.what()), QStringLiteral("OK"), this,
-                          TipoMensagem::Erro);
+            DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         }
     });
 

@@ -110,12 +110,6 @@ DBCalcEdit* CriaValor(QWidget* pai, const QString& nome, DataSource* ds, const Q
     return e;
 }
 
-QString TextoErro(const std::exception& e)
-{
-    const auto* err = dynamic_cast<const Error*>(&e);
-    return err ? err->message() : QString::fromUtf8(e.what());
-}
-
 DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
 {
     DefinicaoEditor e;

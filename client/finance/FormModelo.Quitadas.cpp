@@ -90,12 +90,6 @@ DefinicaoEditor definicaoEditor(const DefinicaoConta& d, int flag)
     return e;
 }
 
-QString textoErro(const std::exception& e)
-{
-    const auto* err = dynamic_cast<const Error*>(&e);
-    return err ? err->message() : QString::fromUtf8(e.what());
-}
-
 void editaDeNovo(MemTable& t, bool cancela)
 {
     try {
@@ -308,7 +302,7 @@ void TModeloQuitadas_AVista::BotaoOKClick()
         }
         NovoRegistro();
     } catch (const std::exception& e) {
-        DM->MyMessage(textoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         editaDeNovo(*MemTable1, false);
         focaEtapa();
     }
@@ -398,7 +392,7 @@ void TModeloQuitadas_Altera::BotaoOKClick()
         }
         modeloBotaoOKClick();
     } catch (const std::exception& e) {
-        DM->MyMessage(textoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         editaDeNovo(*t, true);
         // Branch, value, dates and amounts cannot be changed here: their steps move no focus.
         const int etapa = conta_.vEtapa ? *conta_.vEtapa : 0;

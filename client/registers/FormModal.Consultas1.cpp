@@ -80,9 +80,7 @@ void TFormModal_Consultas1::BotaoFiltrarClick()
         Pesquisa();
         ConfiguraGrid();
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(err ? err->message() : QString::fromUtf8(e.what()), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         frFiltro->setFocus();
     }
 }

@@ -296,8 +296,7 @@ void TModeloCadastro::FormShow()
 
 void TModeloCadastro::mostraErro(const std::exception& e)
 {
-    const auto* err = dynamic_cast<const Error*>(&e);
-    const QString texto = err ? err->message() : QString::fromUtf8(e.what());
+    const QString texto = TextoErro(e);
     if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Erro);
     frFiltro->setFocus(Qt::OtherFocusReason);
 }

@@ -150,8 +150,7 @@ void TModeloEditor::executaValidacao(MemTable& t)
 
 void TModeloEditor::mostraErro(const std::exception& e)
 {
-    const auto* err = dynamic_cast<const Error*>(&e);
-    const QString texto = err ? err->message() : QString::fromUtf8(e.what());
+    const QString texto = TextoErro(e);
     if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Erro);
 }
 

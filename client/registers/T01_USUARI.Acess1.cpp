@@ -114,9 +114,7 @@ void TFormT01_USUARI_Acess1::FormShow()
             }
         }
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(err ? err->message() : QString::fromUtf8(e.what()), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
     }
     MemTable1->first();
     DBGrid1->setFocus(Qt::OtherFocusReason);
@@ -158,9 +156,7 @@ void TFormT01_USUARI_Acess1::BotaoOKClick()
                       QStringLiteral("OK"), this, TipoMensagem::Informacao);
         accept();
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(err ? err->message() : QString::fromUtf8(e.what()), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
     }
 }
 

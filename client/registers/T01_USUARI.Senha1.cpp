@@ -86,9 +86,7 @@ void TFormT01_USUARI_Senha1::BotaoOKClick()
         DM->MsgSucesso(QStringLiteral("Alteração realizada com sucesso."));
         accept();
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(err ? err->message() : QString::fromUtf8(e.what()), QStringLiteral("OK"), this,
-                      TipoMensagem::Erro);
+        DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         foco->setFocus();
         if (++vTentativa >= 3) {
             DM->MyMessage(

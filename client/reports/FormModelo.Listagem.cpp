@@ -70,27 +70,19 @@ QString TModeloListagem::textoFilial() const
 bool TModeloListagem::Validacao()
 {
     const QString corpo = QStringLiteral("{\"FILIAL\":\"%1\"}").arg(textoFilial());
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        RelMemTable->close();
-        if (def_.flag >= 0)
-            ConsultaDados(*RelMemTable, def_.flag, def_.filtro, false,
-                          def_.rotinaCaption ? def_.caption : def_.nome);
-        else
-            ConsultaRelatorio(*RelMemTable, corpo, def_.nome);
-        if (!def_.filtroLocal.isEmpty()) {
-            RelMemTable->setFilter(def_.filtroLocal);
-            RelMemTable->setFiltered(true);
-        }
-        if (RelMemTable->isEmpty()) throw Error(def_.mensagemVazia);
-        if (!def_.indice.isEmpty()) RelMemTable->setIndexFieldNames(def_.indice);
-        ppReport1.dados = RelMemTable;
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const std::exception& e) {
-        mostraErro(QString::fromUtf8(e.what()));
-        return false;
-    }
+    return CarregaRelatorio(
+        [&] {
+            if (def_.flag >= 0)
+                ConsultaDados(*RelMemTable, def_.flag, def_.filtro, false,
+                              def_.rotinaCaption ? def_.caption : def_.nome);
+            else
+                ConsultaRelatorio(*RelMemTable, corpo, def_.nome);
+            if (!def_.filtroLocal.isEmpty()) {
+                RelMemTable->setFilter(def_.filtroLocal);
+                RelMemTable->setFiltered(true);
+            }
+        },
+        def_.mensagemVazia, def_.indice);
 }
 
 void TModeloListagem::ppReport1HeaderBand1BeforePrint(rel::Banda& b, const rel::Contexto& c)

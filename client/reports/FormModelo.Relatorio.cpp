@@ -219,8 +219,7 @@ std::shared_ptr<rel::Documento> TModeloRelatorio::Compoe()
         }));
     } catch (const std::exception& e) {
         compondo_ = false;
-        const auto* err = dynamic_cast<const Error*>(&e);
-        mostraErro(err ? err->message() : QString::fromUtf8(e.what()));
+        mostraErro(TextoErro(e));
         return nullptr;
     }
     compondo_ = false;
@@ -349,6 +348,24 @@ void TModeloRelatorio::mostraErro(const QString& texto, QWidget* foco)
     if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Erro);
     QWidget* alvo = foco ? foco : BotaoVisualiza;
     if (alvo && alvo->isVisible()) alvo->setFocus();
+}
+
+bool TModeloRelatorio::CarregaRelatorio(const std::function<void()>& consulta, const QString& vazio,
+                                        const QString& indice)
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RelMemTable->close();
+        consulta();
+        if (RelMemTable->isEmpty()) throw Error(vazio);
+        if (!indice.isEmpty()) RelMemTable->setIndexFieldNames(indice);
+        ppReport1.dados = RelMemTable;
+        QApplication::restoreOverrideCursor();
+        return true;
+    } catch (const std::exception& e) {
+        mostraErro(TextoErro(e));
+        return false;
+    }
 }
 
 void TModeloRelatorio::keyPressEvent(QKeyEvent* e)

@@ -19,6 +19,7 @@
 #include "widgets/EnterAsTab.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,6 +93,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void mostraErro(const QString& texto, QWidget* foco = nullptr);
+    // The load of a validation step: runs 'consulta' (the report's query into RelMemTable) under
+    // the wait cursor, refuses an empty answer with 'vazio', sorts by 'indice' and binds the table
+    // to the report. A failure is shown with mostraErro and gives false.
+    bool CarregaRelatorio(const std::function<void()>& consulta, const QString& vazio,
+                          const QString& indice = QString());
 
 private:
     QVBoxLayout* filtros_;

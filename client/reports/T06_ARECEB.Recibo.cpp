@@ -149,9 +149,7 @@ void TFormT06_ARECEB_Recibo::FormActivate()
             frCNPJ->setText(DM->vCNPJ);
         }
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"),
-                      this, TipoMensagem::Erro);
+        DM->MyMessage(ErroBanco + TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         close();
     }
 }
@@ -201,10 +199,8 @@ bool TFormT06_ARECEB_Recibo::Validacao()
         QApplication::restoreOverrideCursor();
         return true;
     } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
         QApplication::restoreOverrideCursor();
-        DM->MyMessage(ErroBanco + (err ? err->message() : QString::fromUtf8(e.what())), QStringLiteral("OK"),
-                      this, TipoMensagem::Erro);
+        DM->MyMessage(ErroBanco + TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
         return false;
     }
 }

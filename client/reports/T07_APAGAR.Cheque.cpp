@@ -127,24 +127,14 @@ bool TFormT07_APAGAR_Cheque::Validacao()
     const QString corpo = QStringLiteral("{\"BANCO\":\"%1\", \"DATA1\":\"%2\", \"DATA2\":\"%3\"}")
                               .arg(textoBanco(), frData1->date().toString(QStringLiteral("dd/MM/yyyy")),
                                    frData2->date().toString(QStringLiteral("dd/MM/yyyy")));
-    try {
-        if (nomeBanco().isEmpty())
-            throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
-        if (!DM->ValidaPeriodo1(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) return false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        RelMemTable->close();
-        ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_Cheque"));
-        if (RelMemTable->isEmpty())
-            throw Error(QStringLiteral("Não existem cheques emitidos no período informado."));
-        RelMemTable->setIndexFieldNames(QStringLiteral("MEM_Cheque:N"));
-        ppReport1.dados = RelMemTable;
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        mostraErro(err ? err->message() : QString::fromUtf8(e.what()));
+    if (nomeBanco().isEmpty()) {
+        mostraErro(QStringLiteral("É necessário informar a conta bancária desejada."));
         return false;
     }
+    if (!DM->ValidaPeriodo1(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) return false;
+    return CarregaRelatorio(
+        [&] { ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_Cheque")); },
+        QStringLiteral("Não existem cheques emitidos no período informado."), QStringLiteral("MEM_Cheque:N"));
 }
 
 void TFormT07_APAGAR_Cheque::ppReport1HeaderBand1BeforePrint(Banda& b, const Contexto& c)

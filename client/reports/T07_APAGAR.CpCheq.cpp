@@ -78,34 +78,25 @@ bool TFormT07_APAGAR_CpCheq::Validacao()
             .arg(textoBanco(), frData1->date().toString(QStringLiteral("dd/MM/yyyy")),
                  frData2->date().toString(QStringLiteral("dd/MM/yyyy")), QString::number(frCheque1->value()),
                  QString::number(frCheque2->value()));
-    try {
-        if (nomeBanco().isEmpty())
-            throw Error(QStringLiteral("É necessário informar a conta bancária desejada."));
-        if (frCheque1->value() > 0) {
-            if (frCheque2->value() < frCheque1->value()) {
-                DM->MyMessage(
-                    QStringLiteral("O número do cheque final precisa ser igual ou posterior ao inicial."),
-                    QStringLiteral("OK"), this, TipoMensagem::Erro);
-                frCheque2->setFocus();
-                return false;
-            }
-        } else if (!DM->ValidaPeriodo1(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) {
-            return false;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        RelMemTable->close();
-        ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_CpCheq"));
-        if (RelMemTable->isEmpty())
-            throw Error(QStringLiteral("Não existem cheques emitidos com os filtros solicitados."));
-        RelMemTable->setIndexFieldNames(QStringLiteral("MEM_Cheque:N"));
-        ppReport1.dados = RelMemTable;
-        QApplication::restoreOverrideCursor();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* err = dynamic_cast<const Error*>(&e);
-        mostraErro(err ? err->message() : QString::fromUtf8(e.what()));
+    if (nomeBanco().isEmpty()) {
+        mostraErro(QStringLiteral("É necessário informar a conta bancária desejada."));
         return false;
     }
+    if (frCheque1->value() > 0) {
+        if (frCheque2->value() < frCheque1->value()) {
+            DM->MyMessage(
+                QStringLiteral("O número do cheque final precisa ser igual ou posterior ao inicial."),
+                QStringLiteral("OK"), this, TipoMensagem::Erro);
+            frCheque2->setFocus();
+            return false;
+        }
+    } else if (!DM->ValidaPeriodo1(this, QStringLiteral("frData1"), QStringLiteral("frData2"))) {
+        return false;
+    }
+    return CarregaRelatorio(
+        [&] { ConsultaRelatorio(*RelMemTable, corpo, QStringLiteral("FormT07_APAGAR_CpCheq")); },
+        QStringLiteral("Não existem cheques emitidos com os filtros solicitados."),
+        QStringLiteral("MEM_Cheque:N"));
 }
 
 void TFormT07_APAGAR_CpCheq::ppReport1DetailBand1BeforePrint(Banda& b, const Contexto& c)
