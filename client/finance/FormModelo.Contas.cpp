@@ -141,6 +141,22 @@ void CamposConta::filtraDependentes(const QString& filial, const QString& operac
     if (FrameLookupCCusto) FrameLookupCCusto->AtivaFiltro(filial, operacao);
 }
 
+void CamposConta::refiltraMantendoEscolhas(const QString& filial) const
+{
+    const qint64 parceiro = frLookupParceiro->keyValue();
+    const qint64 plano = FrameLookupPlaCon->frLookupPlano->keyValue();
+    const qint64 cc = FrameLookupCCusto->frLookupCCusto->keyValue();
+    filtraDependentes(filial, QStringLiteral("Altera"));
+    frLookupParceiro->setKeyValue(parceiro);
+    FrameLookupPlaCon->frLookupPlano->setKeyValue(plano);
+    FrameLookupCCusto->frLookupCCusto->setKeyValue(cc);
+    if (FrameLookupBancos) {
+        const qint64 banco = FrameLookupBancos->frLookupBanco->keyValue();
+        FrameLookupBancos->AtivaFiltro(filial, QStringLiteral("Inclui"));
+        FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+    }
+}
+
 QString CamposConta::historicoPadrao() const
 {
     if (!FrameLookupPlaCon) return {};
@@ -494,15 +510,7 @@ void TModeloConta_Altera::FormShow()
 {
     MemTable* t = DSaltera->dataSet();
     if (!t || !t->active() || t->isEmpty()) return;
-    const QString filial = t->fieldByName(conta_.campo("NumFilial"))->asString();
-    // The choosers are refiltered under the record's values, which they keep.
-    const qint64 parceiro = campos.frLookupParceiro->keyValue();
-    const qint64 plano = campos.FrameLookupPlaCon->frLookupPlano->keyValue();
-    const qint64 cc = campos.FrameLookupCCusto->frLookupCCusto->keyValue();
-    campos.filtraDependentes(filial, QStringLiteral("Altera"));
-    campos.frLookupParceiro->setKeyValue(parceiro);
-    campos.FrameLookupPlaCon->frLookupPlano->setKeyValue(plano);
-    campos.FrameLookupCCusto->frLookupCCusto->setKeyValue(cc);
+    campos.refiltraMantendoEscolhas(t->fieldByName(conta_.campo("NumFilial"))->asString());
 }
 
 void TModeloConta_Altera::frLookupFilialChange()
@@ -554,18 +562,8 @@ void TModeloConta_Quita1::FormShow()
 {
     MemTable* t = DSaltera->dataSet();
     if (!t || !t->active() || t->isEmpty()) return;
-    const QString filial = t->fieldByName(conta_.campo("NumFilial"))->asString();
-    const qint64 parceiro = campos.frLookupParceiro->keyValue();
-    const qint64 plano = campos.FrameLookupPlaCon->frLookupPlano->keyValue();
-    const qint64 cc = campos.FrameLookupCCusto->frLookupCCusto->keyValue();
-    campos.filtraDependentes(filial, QStringLiteral("Altera"));
-    campos.frLookupParceiro->setKeyValue(parceiro);
-    campos.FrameLookupPlaCon->frLookupPlano->setKeyValue(plano);
-    campos.FrameLookupCCusto->frLookupCCusto->setKeyValue(cc);
     // Only active accounts of the entry's branch (or of branch 0) take money in.
-    const qint64 banco = campos.FrameLookupBancos->frLookupBanco->keyValue();
-    campos.FrameLookupBancos->AtivaFiltro(filial, QStringLiteral("Inclui"));
-    campos.FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+    campos.refiltraMantendoEscolhas(t->fieldByName(conta_.campo("NumFilial"))->asString());
     const Money valor = t->fieldByName(conta_.campo("Valor"))->asMoney();
     campos.frTotal->setText(DBCalcEdit::formatted(valor));
     campos.frQuitado->setText(DBCalcEdit::formatted(valor));

@@ -74,6 +74,10 @@ struct CamposConta
     // AtivaFiltro of the partner, chart and cost-centre frames with a branch and an operation
     // ("Inclui", "Altera"); the chart frame takes the register's account type.
     void filtraDependentes(const QString& filial, const QString& operacao) const;
+    // The edit editors' refilter for the record's branch: the choosers keep the record's partner,
+    // account and cost centre ("Altera"), and the bank chooser, when there is one, its bank among
+    // the active accounts ("Inclui").
+    void refiltraMantendoEscolhas(const QString& filial) const;
     // The T09_Obs of the chosen chart account ("" when none is chosen).
     QString historicoPadrao() const;
     // The partner chooser's text into T04_Cliente / T05_Fornecedor of 't'.

@@ -334,18 +334,7 @@ void TModeloQuitadas_Altera::FormShow()
 {
     MemTable* t = DSaltera->dataSet();
     if (!t || !t->active() || t->isEmpty()) return;
-    const QString filial = t->fieldByName(conta_.campo("NumFilial"))->asString();
-    // Refiltered under the record's choices, which they keep.
-    const qint64 parceiro = campos.frLookupParceiro->keyValue();
-    const qint64 plano = campos.FrameLookupPlaCon->frLookupPlano->keyValue();
-    const qint64 cc = campos.FrameLookupCCusto->frLookupCCusto->keyValue();
-    const qint64 banco = campos.FrameLookupBancos->frLookupBanco->keyValue();
-    campos.filtraDependentes(filial, QStringLiteral("Altera"));
-    campos.FrameLookupBancos->AtivaFiltro(filial, QStringLiteral("Inclui"));
-    campos.frLookupParceiro->setKeyValue(parceiro);
-    campos.FrameLookupPlaCon->frLookupPlano->setKeyValue(plano);
-    campos.FrameLookupCCusto->frLookupCCusto->setKeyValue(cc);
-    campos.FrameLookupBancos->frLookupBanco->setKeyValue(banco);
+    campos.refiltraMantendoEscolhas(t->fieldByName(conta_.campo("NumFilial"))->asString());
 }
 
 void TModeloQuitadas_Altera::Frame_LookupPlaConfrLookupPlanoExit()
