@@ -1,6 +1,7 @@
 #pragma once
 // Each unit of datasets/ adds its family of FLAGs to the registry.
 #include "core/DataSets.h"
+#include "datasets/RegisterTable.h"
 
 namespace orv::server {
 
@@ -12,5 +13,10 @@ void registerEntryDataSets(DataSetRegistry& registry);     // 6, 7, 56, 57
 void registerTransferDataSets(DataSetRegistry& registry);  // 12
 void registerDashboardDataSets(DataSetRegistry& registry); // 60
 void registerDashboardReports(ReportRegistry& registry);   // "FormGRF_DESPES_Receit"
+
+// The master registers as data, for the units that read them too (the listings).
+const RegisterTable& clientRegister();
+const RegisterTable& supplierRegister();
+const RegisterTable& chartRegister();
 
 } // namespace orv::server

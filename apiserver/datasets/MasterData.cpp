@@ -311,6 +311,21 @@ DataSetHandler lookupHandler(const RegisterTable& r, const QString& prefix)
 
 } // namespace
 
+const RegisterTable& clientRegister()
+{
+    return clients();
+}
+
+const RegisterTable& supplierRegister()
+{
+    return suppliers();
+}
+
+const RegisterTable& chartRegister()
+{
+    return chart();
+}
+
 void registerMasterDataSets(DataSetRegistry& registry)
 {
     DataSetHandler branch = registerHandler(branches());
