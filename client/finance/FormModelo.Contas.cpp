@@ -110,10 +110,12 @@ DBCalcEdit* CriaValor(QWidget* pai, const QString& nome, DataSource* ds, const Q
     return e;
 }
 
-DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
+} // namespace
+
+DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d, int flag)
 {
     DefinicaoEditor e;
-    e.flag = d.flag;
+    e.flag = flag < 0 ? d.flag : flag;
     e.campoChave = d.campoChave;
     e.campoNome = d.campo("Obs1");
     e.rotuloNome = QStringLiteral("Histórico");
@@ -123,8 +125,6 @@ DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d)
     e.etapa = d.vEtapa;
     return e;
 }
-
-} // namespace
 
 void AoSair(QWidget* w, std::function<void()> f)
 {
@@ -595,13 +595,7 @@ void TModeloConta_Quita1::BotaoOKClick()
         modeloBotaoOKClick();
     } catch (const std::exception& e) {
         mostraErro(e);
-        try {
-            if (t->active()) {
-                t->cancel();
-                if (!t->isEmpty()) t->edit();
-            }
-        } catch (const std::exception&) {
-        }
+        EditaDeNovo(*t, true);
         // Branch, value and dates cannot be changed here: their steps move no focus.
         const int etapa = conta_.vEtapa ? *conta_.vEtapa : 0;
         if (etapa != 1 && etapa != 5 && etapa != 6 && etapa != 7) focaEtapa();

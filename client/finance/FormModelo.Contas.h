@@ -92,6 +92,9 @@ struct CamposConta
 };
 
 CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesConta& op);
+// The save declaration of an editor of the record: its histories in the name field, the register's
+// validation; the FLAG it writes through ('flag' < 0: the register's own).
+DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d, int flag = -1);
 
 // Runs 'f' whenever 'w' loses the focus to another control (not to its own pop-up list).
 void AoSair(QWidget* w, std::function<void()> f);

@@ -76,30 +76,6 @@ DefinicaoQuitadas montaPagas()
     return q;
 }
 
-DefinicaoEditor definicaoEditor(const DefinicaoConta& d, int flag)
-{
-    DefinicaoEditor e;
-    e.flag = flag;
-    e.campoChave = d.campoChave;
-    e.campoNome = d.campo("Obs1");
-    e.rotuloNome = QStringLiteral("Histórico");
-    e.tamanhoNome = 0; // the field's size
-    e.caixaNome = CharCase::Normal;
-    e.valida = d.ValidaRegistro;
-    e.etapa = d.vEtapa;
-    return e;
-}
-
-void editaDeNovo(MemTable& t, bool cancela)
-{
-    try {
-        if (!t.active()) return;
-        if (cancela && t.state() != TableState::Browse) t.cancel();
-        if (t.state() == TableState::Browse && !t.isEmpty()) t.edit();
-    } catch (const std::exception&) {
-    }
-}
-
 const QSize kCaixaEditor(680, 470);
 
 } // namespace
@@ -207,7 +183,7 @@ TModeloQuitadas_AVista::TModeloQuitadas_AVista(const DefinicaoQuitadas& d, QWidg
 {
     setObjectName(d.formAVista);
     DeclaraCamposConta(*MemTable1, conta_, true);
-    configura(definicaoEditor(conta_, conta_.flag));
+    configura(DefinicaoEditorConta(conta_, conta_.flag));
     OpcoesConta op;
     op.parcela = true;
     op.quitacao = true;
@@ -303,7 +279,7 @@ void TModeloQuitadas_AVista::BotaoOKClick()
         NovoRegistro();
     } catch (const std::exception& e) {
         DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
-        editaDeNovo(*MemTable1, false);
+        EditaDeNovo(*MemTable1, false);
         focaEtapa();
     }
 }
@@ -314,7 +290,7 @@ TModeloQuitadas_Altera::TModeloQuitadas_Altera(const DefinicaoQuitadas& d, QWidg
     : TModelo_Altera(parent), q_(d), conta_(*d.conta)
 {
     setObjectName(d.formAltera);
-    configura(definicaoEditor(conta_, conta_.flagQuitadas));
+    configura(DefinicaoEditorConta(conta_, conta_.flagQuitadas));
     OpcoesConta op;
     op.parcela = true;
     op.datasTexto = true;
@@ -382,7 +358,7 @@ void TModeloQuitadas_Altera::BotaoOKClick()
         modeloBotaoOKClick();
     } catch (const std::exception& e) {
         DM->MyMessage(TextoErro(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
-        editaDeNovo(*t, true);
+        EditaDeNovo(*t, true);
         // Branch, value, dates and amounts cannot be changed here: their steps move no focus.
         const int etapa = conta_.vEtapa ? *conta_.vEtapa : 0;
         if (etapa == 2 || etapa == 3 || etapa == 4 || etapa == 8 || etapa == 22) focaEtapa();

@@ -67,13 +67,7 @@ void TModelo_Altera::BotaoOKClick()
         modeloBotaoOKClick();
     } catch (const std::exception& e) {
         mostraErro(e);
-        try {
-            if (t->active()) {
-                t->cancel();
-                if (!t->isEmpty()) t->edit();
-            }
-        } catch (const std::exception&) {
-        }
+        EditaDeNovo(*t, true);
         focaEtapa();
     }
 }

@@ -37,6 +37,16 @@ TModeloEditor::TModeloEditor(QWidget* parent)
     connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
 }
 
+void EditaDeNovo(MemTable& t, bool cancela)
+{
+    try {
+        if (!t.active()) return;
+        if (cancela && t.state() != TableState::Browse) t.cancel();
+        if (t.state() == TableState::Browse && !t.isEmpty()) t.edit();
+    } catch (const std::exception&) {
+    }
+}
+
 void TModeloEditor::configura(const DefinicaoEditor& def)
 {
     def_ = def;

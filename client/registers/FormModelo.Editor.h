@@ -31,6 +31,10 @@ struct DefinicaoEditor
     int* etapa = nullptr;
 };
 
+// After a failed save: the row goes back to editing, what was typed kept ('cancela' first drops
+// a half-made post). Never throws.
+void EditaDeNovo(MemTable& t, bool cancela);
+
 class TModeloEditor : public QWidget
 {
     Q_OBJECT
