@@ -269,8 +269,9 @@ void TFormMain::BotaoEscolheFilialClick()
 {
     {
         TFormT00_FILIAL_Escolh escolha(this);
-        escolha.exec();
-        Painel[5]->setText(escolha.textoFilial());
+        // A choice left (Esc) or refused (a page kept its typed work) keeps the branch shown.
+        if (escolha.exec() == QDialog::Accepted || Painel[5]->text().isEmpty())
+            Painel[5]->setText(escolha.textoFilial());
     }
     QTabWidget* abas = FrameMenu1->PageControl1;
     if (AcaoHabilitada(QStringLiteral("FER_Dashboard"))) {
@@ -294,9 +295,9 @@ void TFormMain::BotaoEscolheFilialClick()
     if (FrameMenu1->PageLogo) abas->setCurrentWidget(FrameMenu1->PageLogo);
 }
 
-void TFormMain::FecharTodasAbas()
+bool TFormMain::FecharTodasAbas()
 {
-    FrameMenu1->FecharTodasAbas();
+    return FrameMenu1->FecharTodasAbas();
 }
 
 QWidget* TFormMain::MostrarFormulario(const QString& classe, const QString& caption)
@@ -338,7 +339,10 @@ void TFormMain::UsuariosClick()
 
 void TFormMain::closeEvent(QCloseEvent* e)
 {
-    FecharTodasAbas();
+    if (!FecharTodasAbas()) {
+        e->ignore();
+        return;
+    }
     e->accept();
     KillProcess();
 }

@@ -45,7 +45,7 @@ public:
     void FormActivate();
     void Timer1Timer();
     void BotaoEscolheFilialClick();
-    void FecharTodasAbas();
+    bool FecharTodasAbas();
     QWidget* MostrarFormulario(const QString& classe, const QString& caption);
     // "Configuração" and "Usuários": the administrator check first.
     void ConfiguracaoClick();

@@ -407,21 +407,32 @@ TFrameMenu::~TFrameMenu()
     }
 }
 
-void TFrameMenu::FecharTodasAbas()
+bool TFrameMenu::FecharTodasAbas()
 {
     for (int i = PageControl1->count() - 1; i >= 1; --i) {
         QWidget* page = PageControl1->widget(i);
         if (!page) continue;
         const auto filhos = page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* form : filhos) {
-            if (auto* fechar = form->findChild<QAbstractButton*>(QStringLiteral("BotaoFechar"))) {
+            auto* fechar = form->findChild<QAbstractButton*>(QStringLiteral("BotaoFechar"));
+            if (!fechar) continue;
+            // A form whose editor covers its "Fechar" is closed directly; it asks before it
+            // discards typed work, and a "Não" keeps it (and stops closing the others).
+            QPointer<QWidget> vivo(form);
+            if (fechar->isEnabled())
                 fechar->click();
-                break;
+            else
+                form->close();
+            if (vivo && !vivo->isHidden()) {
+                PageControl1->setCurrentWidget(page);
+                return false;
             }
+            break;
         }
     }
     // Forms released on close go now, so their pages are gone when this returns.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 void TFrameMenu::paginaMudou()

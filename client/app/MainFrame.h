@@ -39,7 +39,9 @@ public:
     // The page with exactly that caption (nullptr when none).
     QWidget* pagina(const QString& caption) const;
     // Clicks "BotaoFechar" of every form open in a page, from the last page down to the second.
-    void FecharTodasAbas();
+    // Closes every form page; false when one of them kept its typed work (the clerk said "Não"
+    // to discarding it), which then stays open and current.
+    bool FecharTodasAbas();
     // Shows one sub-menu (2, 3 or 4) or hides it when shown; 0 hides all.
     void alternaSubMenu(int numero);
     // Enables each menu entry when its form is registered and its action (if any) is enabled.

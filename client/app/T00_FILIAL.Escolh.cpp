@@ -137,6 +137,11 @@ void TFormT00_FILIAL_Escolh::BotaoOKClick()
     }
     const qint64 chave = nome->keyValue();
     if (chave != DM->vNumFilial) {
+        // The open pages belong to the former branch; one that keeps typed work keeps the branch.
+        if (FormMain && !FormMain->FecharTodasAbas()) {
+            reject();
+            return;
+        }
         if (t->locate(QStringLiteral("T00_NumFilial"), QVariant(chave))) {
             auto texto = [t](const char* campo) {
                 Field* f = t->findField(QString::fromLatin1(campo));
@@ -147,8 +152,6 @@ void TFormT00_FILIAL_Escolh::BotaoOKClick()
             DM->vCidade = texto("T00_Cidade");
             DM->vCNPJ = texto("T00_CNPJ");
         }
-        // The open pages belong to the former branch.
-        if (FormMain) FormMain->FecharTodasAbas();
     }
     accept();
 }

@@ -1,5 +1,6 @@
 #include "finance/FormModelo.Contas.h"
 
+#include "widgets/Digitacao.h"
 #include "core/FormRegistry.h"
 #include "registers/Frame.LookupBancos.h"
 #include "registers/Frame.LookupCCusto.h"
@@ -658,7 +659,9 @@ TModeloConta_Quita2::TModeloConta_Quita2(const DefinicaoConta& d, QWidget* paren
     lay->addLayout(botoes);
     resize(560, sizeHint().height());
 
-    connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
+    connect(BotaoOK, &QPushButton::clicked, this, [this] {
+        if (ValidaDigitacao(this)) BotaoOKClick();
+    });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { BotaoFecharClick(); });
 }
 

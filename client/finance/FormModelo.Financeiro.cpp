@@ -216,6 +216,7 @@ TModeloContas_Exclui::TModeloContas_Exclui(const DefinicaoConta& d, QWidget* par
     c.caption = d.captionAbertas;
     c.prompt = d.promptAbertas;
     c.colunas = d.colunasAbertas;
+    c.descricaoExclusao = {d.campo("Documento"), d.campoNomeParceiro, d.campo("Total")};
     c.campoChave = d.campoChave;
     c.flag = d.flag;
     c.rotina = d.formExclui;

@@ -106,6 +106,7 @@ TModeloQuitadas_Exclui::TModeloQuitadas_Exclui(const DefinicaoQuitadas& d,
     c.caption = d.caption;
     c.prompt = d.prompt;
     c.colunas = d.colunas;
+    c.descricaoExclusao = {conta.campo("Documento"), conta.campoNomeParceiro, conta.campoQuitado};
     c.campoChave = conta.campoChave;
     c.flag = conta.flagQuitadas; // search; a deletion goes to the open entries' FLAG
     c.rotina = d.formExclui;
@@ -164,9 +165,7 @@ void TModeloQuitadas_Exclui::BotaoExcluiClick()
     if (!BotaoExclui->isEnabled()) return;
     try {
         if (!selecaoParaExclusao()) return;
-        if (DM->MyMessage(QStringLiteral("Confirma a exclusão ?"), QStringLiteral("YesNo"), this,
-                          TipoMensagem::Confirmacao) != mrYes)
-            return;
+        if (!confirmaExclusao()) return;
         // The server keeps a deleted settled entry, with who and when, for the deletion reports.
         ExcluiDados(chaveAtual(), q_.conta->flag, definicao().rotina);
         MemTable1->deleteRecord();

@@ -22,6 +22,8 @@ TFormT12_TRANSF_Exclui::TFormT12_TRANSF_Exclui(QWidget* parent) : TModeloFinance
                  {QStringLiteral("T12_Total"), QStringLiteral("Valor"), 120},
                  {QStringLiteral("BancoDeb"), QStringLiteral("Conta Bancária - Débito"), 225},
                  {QStringLiteral("BancoCre"), QStringLiteral("Conta Bancária - Crédito"), 225}};
+    d.descricaoExclusao = {QStringLiteral("T12_Data"), QStringLiteral("T12_Total"), QStringLiteral("BancoDeb"),
+                           QStringLiteral("BancoCre")};
     d.campoChave = QStringLiteral("T12_NumTransf");
     d.flag = 12;
     d.rotina = QStringLiteral("FormT12_TRANSF_Exclui");
@@ -89,9 +91,7 @@ void TFormT12_TRANSF_Exclui::BotaoExcluiClick()
     if (!BotaoExclui->isEnabled()) return;
     try {
         if (!selecaoParaExclusao()) return;
-        if (DM->MyMessage(QStringLiteral("Confirma a exclusão da transferência ?"), QStringLiteral("YesNo"),
-                          this, TipoMensagem::Confirmacao) != mrYes)
-            return;
+        if (!confirmaExclusao(QStringLiteral("Confirma a exclusão da transferência ?"))) return;
         ExcluiDados(chaveAtual(), 12, definicao().rotina);
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();

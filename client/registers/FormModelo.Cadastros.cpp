@@ -1,5 +1,6 @@
 #include "registers/FormModelo.Cadastros.h"
 
+#include "widgets/Digitacao.h"
 #include "core/Acoes.h"
 #include "core/FormRegistry.h"
 #include "registers/FormModelo.Alteracao.h"
@@ -171,14 +172,18 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     SplitView1->installEventFilter(this);
     SplitView1->hide(); // FormCreate: closed
 
-    connect(BotaoFiltrar, &QPushButton::clicked, this, [this] { BotaoFiltrarClick(); });
+    connect(BotaoFiltrar, &QPushButton::clicked, this, [this] {
+        if (ValidaDigitacao(Panel2)) BotaoFiltrarClick();
+    });
     connect(BotaoInclui, &QPushButton::clicked, this, [this] { BotaoIncluiClick(); });
     connect(BotaoAltera, &QPushButton::clicked, this, [this] { BotaoAlteraClick(); });
     connect(BotaoExclui, &QPushButton::clicked, this, [this] { BotaoExcluiClick(); });
     connect(BotaoImprime, &QPushButton::clicked, this, [this] { BotaoImprimeClick(); });
     connect(BotaoConverte, &QPushButton::clicked, this, [this] { BotaoConverteClick(); });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { BotaoFecharClick(); });
-    connect(BotaoFecharSplit, &QPushButton::clicked, this, [this] { BotaoFecharSplitClick(); });
+    connect(BotaoFecharSplit, &QPushButton::clicked, this, [this] {
+        if (confirmaDescarte()) BotaoFecharSplitClick();
+    });
     connect(DBGrid1, &DBGrid::titleClicked, this, [this](int c, const QString&) { DBGrid1TitleClick(c); });
     connect(DBGrid1, &DBGrid::resized, this, [this] { RedimensionaDBGrid(DBGrid1); }); // PanelConsultaResize
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
@@ -209,12 +214,15 @@ void TModeloCadastro::abreSplit()
     SplitView1->setGeometry(0, 0, width(), height());
     SplitView1->show();
     SplitView1->raise();
+    // The browse under the editor takes neither the focus nor a shortcut while it is covered.
+    PanelCadastro->setEnabled(false);
     centraPanelBox();
 }
 
 void TModeloCadastro::fechaSplit()
 {
     SplitView1->hide();
+    PanelCadastro->setEnabled(true);
     if (editor_) {
         editor_->hide();
         editor_->deleteLater();
@@ -240,12 +248,17 @@ bool TModeloCadastro::eventFilter(QObject* o, QEvent* e)
 void TModeloCadastro::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (SplitView1->isVisible()) SplitView1->setGeometry(0, 0, width(), height());
+    // Also while the page is hidden (another tab): the pending resize arrives before the show.
+    if (splitAberto()) SplitView1->setGeometry(0, 0, width(), height());
 }
 
 void TModeloCadastro::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    if (splitAberto()) {
+        SplitView1->setGeometry(0, 0, width(), height());
+        SplitView1->raise();
+    }
     if (!mostrado_) {
         mostrado_ = true;
         FormShow();
@@ -255,17 +268,34 @@ void TModeloCadastro::showEvent(QShowEvent* e)
 void TModeloCadastro::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
-        if (splitAberto())
-            modeloBotaoFecharSplitClick();
-        else
+        if (splitAberto()) {
+            if (confirmaDescarte()) modeloBotaoFecharSplitClick();
+        } else {
             close();
+        }
         return;
     }
     QWidget::keyPressEvent(e);
 }
 
+bool TModeloCadastro::confirmaDescarte()
+{
+    if (!splitAberto() || !editor_ || !TemAlteracoes(editor_)) return true;
+    if (!DM) return true;
+    if (DM->MyMessage(QStringLiteral("Descartar as alterações?"), QStringLiteral("YesNo"), this,
+                      TipoMensagem::Confirmacao, true) == mrYes) {
+        MarcaSemAlteracoes(editor_);
+        return true;
+    }
+    return false;
+}
+
 void TModeloCadastro::closeEvent(QCloseEvent* e)
 {
+    if (!confirmaDescarte()) {
+        e->ignore();
+        return;
+    }
     setAttribute(Qt::WA_DeleteOnClose); // FormClose: the tab sheet goes with the form
     QWidget::closeEvent(e);
 }
@@ -438,14 +468,43 @@ bool TModeloCadastro::selecaoParaExclusao()
     return true;
 }
 
+QString TModeloCadastro::descricaoSelecionado() const
+{
+    QStringList campos = def_.descricaoExclusao;
+    if (campos.isEmpty()) // the register's name: its first text column
+        for (const GridColumn& c : def_.colunas)
+            if (const Field* f = MemTable1->findField(c.field); f && f->dataType() == FieldType::String) {
+                campos << c.field;
+                break;
+            }
+    QStringList partes;
+    for (const QString& nome : campos) {
+        const Field* f = MemTable1->findField(nome);
+        if (!f || f->isNull()) continue;
+        QString v;
+        switch (f->dataType()) {
+        case FieldType::Money: v = QStringLiteral("R$ ") + f->asMoney().format(u",0.00"); break;
+        case FieldType::Date: v = f->asDate().toString(QStringLiteral("dd/MM/yyyy")); break;
+        default: v = f->asString().trimmed();
+        }
+        if (!v.isEmpty()) partes << v;
+    }
+    return partes.join(QStringLiteral(" - "));
+}
+
+bool TModeloCadastro::confirmaExclusao(const QString& pergunta)
+{
+    const QString oque = descricaoSelecionado();
+    return DM->MyMessage(oque.isEmpty() ? pergunta : pergunta + QLatin1Char('\n') + oque, QStringLiteral("YesNo"),
+                         this, TipoMensagem::Confirmacao, true) == mrYes;
+}
+
 void TModeloCadastro::BotaoExcluiClick()
 {
     if (!BotaoExclui->isEnabled()) return;
     try {
         if (!selecaoParaExclusao()) return;
-        if (DM->MyMessage(QStringLiteral("Confirma a exclusão ?"), QStringLiteral("YesNo"), this,
-                          TipoMensagem::Confirmacao) != mrYes)
-            return;
+        if (!confirmaExclusao()) return;
         {
             EscopoToken escopo(this);
             ExcluiDados(chaveAtual(), def_.flag, def_.rotina);

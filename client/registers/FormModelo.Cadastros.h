@@ -44,6 +44,9 @@ struct DefinicaoCadastro {
     std::function<TModelo_Inclui*(QWidget*)> criaInclui;
     std::function<TModelo_Altera*(QWidget*)> criaAltera;
     bool pesquisaAoRetornar = false; // branches and users search again before relocating
+    // Fields that name the selected row under the delete question (default: the first text
+    // column, the register's name).
+    QStringList descricaoExclusao;
 };
 
 class TModeloCadastro : public QWidget {
@@ -81,7 +84,11 @@ public:
     EnterAsTab* JvEnterAsTab1;
     QString FDirecaoIndice;
 
-    bool splitAberto() const { return SplitView1->isVisible(); }
+    // Open even while the form's page is not the current one (isVisible would say no).
+    bool splitAberto() const { return !SplitView1->isHidden(); }
+    // True when no editor holds typed changes, or the clerk agrees to discard them
+    // ("Descartar as alterações?", default "Não").
+    bool confirmaDescarte();
     void abreSplit();
     void fechaSplit();
     // The editor now in the side panel (nullptr when none).
@@ -112,6 +119,10 @@ protected:
     void modeloBotaoIncluiClick();
     bool modeloBotaoAlteraClick(); // false: nothing selected (message shown)
     bool selecaoParaExclusao();    // false: nothing selected (message shown)
+    // "Confirma a exclusão ?" (or 'pergunta') with what is deleted on the line below; default
+    // button "Não", so an Enter typed by habit deletes nothing.
+    bool confirmaExclusao(const QString& pergunta = QStringLiteral("Confirma a exclusão ?"));
+    QString descricaoSelecionado() const;
     void modeloBotaoFecharSplitClick();
     // Opens the edit editor on the current row (steps 2 to 4 of the edit).
     void abreEdicao();

@@ -1,5 +1,6 @@
 #include "registers/FormModelo.Editor.h"
 
+#include "widgets/Digitacao.h"
 #include "server/DataModule.h"
 
 #include <QVBoxLayout>
@@ -34,7 +35,14 @@ TModeloEditor::TModeloEditor(QWidget* parent)
     bot->addStretch();
     bot->addWidget(BotaoOK);
     bot->addStretch();
-    connect(BotaoOK, &QPushButton::clicked, this, [this] { BotaoOKClick(); });
+    connect(BotaoOK, &QPushButton::clicked, this, [this] {
+        if (!ValidaDigitacao(this)) return;
+        const int antes = DM ? DM->sucessosExibidos() : 0;
+        BotaoOKClick();
+        // Saved: what is on screen now is what the server has (or a new, empty record).
+        if (DM && DM->sucessosExibidos() != antes) MarcaSemAlteracoes(this);
+    });
+    AcompanhaAlteracoes(this);
 }
 
 void EditaDeNovo(MemTable& t, bool cancela)

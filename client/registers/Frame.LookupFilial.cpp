@@ -57,6 +57,22 @@ TFrame_LookupBase::TFrame_LookupBase(const Definicao& def, QWidget* parent) : QF
     linha->addWidget(botaoRefresh_);
     col->addLayout(linha);
     setFocusProxy(combo_);
+
+    if (DM)
+        connect(DM, &TDM::tabelaLookupAlterada, this, [this](MemTable* t) {
+            if (t != tabelaDM() || !tabela_->active()) return;
+            // The copy takes the new record; the choice and the filter of this chooser stay.
+            const QString filtro = tabela_->filter();
+            const bool filtrado = tabela_->filtered();
+            const qint64 chave = combo_->keyValue();
+            copiaTabelaDM();
+            if (tabela_->filter() != filtro || tabela_->filtered() != filtrado) {
+                tabela_->setFiltered(false);
+                tabela_->setFilter(filtro);
+                tabela_->setFiltered(filtrado);
+            }
+            if (combo_->keyValue() != chave) combo_->setKeyValue(chave);
+        });
 }
 
 MemTable* TFrame_LookupBase::tabelaDM() const

@@ -1,5 +1,6 @@
 #include "reports/FormModelo.Relatorio.h"
 
+#include "widgets/Digitacao.h"
 #include "Error.h"
 #include "dataset/MemTable.h"
 #include "reports/engine/Saidas.h"
@@ -103,9 +104,15 @@ TModeloRelatorio::TModeloRelatorio(QWidget* parent) : QDialog(parent)
 
     JvEnterAsTab1 = new EnterAsTab(this);
 
-    connect(BotaoVisualiza, &QPushButton::clicked, this, [this] { BotaoVisualizaClick(); });
-    connect(BotaoImprime, &QPushButton::clicked, this, [this] { BotaoImprimeClick(); });
-    connect(BotaoExcel, &QPushButton::clicked, this, [this] { BotaoExcelClick(); });
+    connect(BotaoVisualiza, &QPushButton::clicked, this, [this] {
+        if (ValidaDigitacao(this)) BotaoVisualizaClick();
+    });
+    connect(BotaoImprime, &QPushButton::clicked, this, [this] {
+        if (ValidaDigitacao(this)) BotaoImprimeClick();
+    });
+    connect(BotaoExcel, &QPushButton::clicked, this, [this] {
+        if (ValidaDigitacao(this)) BotaoExcelClick();
+    });
     connect(BotaoFechar, &QPushButton::clicked, this, [this] { BotaoFecharClick(); });
 
     // FormCreate: the next report query defines the shared table afresh.

@@ -1,4 +1,5 @@
 #include "server/DataModule.h"
+#include "widgets/Digitacao.h"
 
 #include "server/FuncTAB_HORSE.h"
 #include "server/SIS_FERRAM.Mensag.h"
@@ -93,6 +94,17 @@ QMutex& TDM::mutexConexao()
 TDM::TDM(const QString& pasta, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM"));
+    // A field holding an unreadable amount or date says so through the program's own messages.
+    InstalaGuardaDigitacao();
+    DefineAvisoDigitacao([this](QWidget* controle, const QString& texto) {
+        QWidget* dono = controle ? controle->window() : nullptr;
+        for (QWidget* p = controle; p; p = p->parentWidget())
+            if (p->objectName().startsWith(QLatin1String("Form")) || p->inherits("QDialog")) {
+                dono = p;
+                break;
+            }
+        MyMessage(texto, QStringLiteral("OK"), dono, TipoMensagem::Erro);
+    });
     if (!pasta.isEmpty()) vPasta = QDir(pasta).absolutePath() + QLatin1Char('/');
     auto cria = [this](const char* nome) {
         auto* t = new MemTable(this);
@@ -270,6 +282,7 @@ void TDM::IncluiRegistro(const MemTable& origem, MemTable& destino)
     destino.append();
     destino.copyRecord(origem);
     destino.post();
+    if (DM) emit DM->tabelaLookupAlterada(&destino);
 }
 
 void TDM::AlteraRegistro(const MemTable& origem, MemTable& destino, bool desativado, qint64 chave,
@@ -278,10 +291,12 @@ void TDM::AlteraRegistro(const MemTable& origem, MemTable& destino, bool desativ
     if (!destino.active()) return;
     if (!destino.locate(campoChave, QVariant(chave))) return;
     destino.deleteRecord();
-    if (desativado) return;
-    destino.append();
-    destino.copyRecord(origem);
-    destino.post();
+    if (!desativado) {
+        destino.append();
+        destino.copyRecord(origem);
+        destino.post();
+    }
+    if (DM) emit DM->tabelaLookupAlterada(&destino);
 }
 
 // ---- messages -----------------------------------------------------------------------------
@@ -335,11 +350,11 @@ void centraEm(QWidget* janela, QWidget* referencia)
 
 } // namespace
 
-int TDM::MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono, TipoMensagem tipo)
+int TDM::MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono, TipoMensagem tipo, bool padraoNao)
 {
     const bool ok = botoes.toUpper() == QLatin1String("OK");
     if (auto& r = respostaAutomatica()) {
-        MensagemExibida m{mensagem, botoes, tipo, dono ? dono->objectName() : QString(), false};
+        MensagemExibida m{mensagem, botoes, tipo, dono ? dono->objectName() : QString(), false, padraoNao};
         return r(m);
     }
     SuspendeAtivacao suspende(dono);
@@ -350,7 +365,9 @@ int TDM::MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono
         box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     } else {
         box.addButton(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
-        box.addButton(QMessageBox::No)->setText(QStringLiteral("&Não"));
+        QPushButton* nao = box.addButton(QMessageBox::No);
+        nao->setText(QStringLiteral("&Não"));
+        if (padraoNao) box.setDefaultButton(nao);
     }
     centraEm(&box, janelaPrincipal);
     QCoreApplication::processEvents();
@@ -369,6 +386,7 @@ int TDM::MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono
 
 void TDM::MsgSucesso(const QString& mensagem)
 {
+    ++sucessos_;
     if (auto& r = respostaAutomatica()) {
         MensagemExibida m{mensagem, QStringLiteral("OK"), TipoMensagem::Informacao, QString(), true};
         r(m);

@@ -37,6 +37,7 @@ struct MensagemExibida
     TipoMensagem tipo = TipoMensagem::Informacao;
     QString dono;         // objectName of the owner form ("" when none)
     bool sucesso = false; // the timed success message (MsgSucesso)
+    bool padraoNao = false; // a question whose default button is "Não"
 };
 // Returns the modal result to use instead of showing the dialog.
 using RespostaAutomatica = std::function<int(const MensagemExibida&)>;
@@ -130,10 +131,15 @@ public:
     // ---- messages ----------------------------------------------------------------------------
     // Standard dialog: an "OK" button when 'botoes' upper-cased is "OK", otherwise Sim and Não.
     // Returns mrOk, mrYes or mrNo (mrCancel when closed otherwise).
-    int MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono, TipoMensagem tipo);
+    // 'padraoNao': a Yes/No question whose default button is "Não" (an Enter typed by habit
+    // answers no: deletions, discarding typed work).
+    int MyMessage(const QString& mensagem, const QString& botoes, QWidget* dono, TipoMensagem tipo,
+                  bool padraoNao = false);
     // The timed success message: a rounded borderless window that unfolds, stays about a second
     // and closes; blocks the caller for about two seconds.
     void MsgSucesso(const QString& mensagem);
+    // How many success messages were given so far (an editor tells a save that went through).
+    int sucessosExibidos() const { return sucessos_; }
     // A plain message box (OK) centred on the screen.
     void ShowMessage(const QString& mensagem);
     // A message box with its own caption and icon (start-up messages).
@@ -157,6 +163,9 @@ public:
     QWidget* janelaPrincipal = nullptr;
 
 signals:
+    // A shared lookup table got a record created or changed in this session; the choosers that
+    // hold a copy of it take the new contents at once (editors already open included).
+    void tabelaLookupAlterada(orv::MemTable* tabela);
     // Progress of CarregaTabelas, always delivered on the UI thread.
     void cargaIniciada(const QString& texto);
     void cargaProgresso(int incremento);
@@ -166,6 +175,7 @@ private:
     void carregaGrupo1();
     void carregaGrupo2();
     void iniciaFuturos();
+    int sucessos_ = 0;
 };
 
 // The one instance.

@@ -19,9 +19,16 @@ constexpr int kRaio = 40;
 const QColor kAzulCeu(166, 202, 240);
 } // namespace
 
-TFormMensagem::TFormMensagem(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormMensagem::TFormMensagem(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus |
+                          Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormMensagem"));
+    // Shown without activation and without focus: a message that takes the keyboard swallowed
+    // the first letters of the next record typed at once after a save.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
     resize(kLargura, kAltura);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 0, 8, 0);
@@ -40,14 +47,14 @@ TFormMensagem::TFormMensagem(QWidget* parent) : QDialog(parent, Qt::FramelessWin
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
-        QApplication::restoreOverrideCursor();
-        accept();
+        close();
     });
 }
 
-void TFormMensagem::AbreForm(const QString& mensagem, QWidget* principal)
+TFormMensagem* TFormMensagem::AbreForm(const QString& mensagem, QWidget* principal)
 {
-    TFormMensagem form(principal);
+    auto* f = new TFormMensagem(principal);
+    TFormMensagem& form = *f;
     form.frMensagem->setText(mensagem);
     QRect ref;
     if (principal && principal->isVisible())
@@ -57,14 +64,14 @@ void TFormMensagem::AbreForm(const QString& mensagem, QWidget* principal)
     form.final_ = QRect(ref.left() + (ref.width() - kLargura) / 2 + 150, ref.top() + ref.height() - 100,
                         kLargura, kAltura);
     form.setGeometry(form.final_);
-    form.exec();
+    form.show();
+    return f;
 }
 
 void TFormMensagem::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (final_.isNull()) final_ = geometry();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     // Unfolds from the centre over a second; the timer runs once the window is whole.
     auto* anim = new QPropertyAnimation(this, "geometry", this);
     anim->setDuration(1000);

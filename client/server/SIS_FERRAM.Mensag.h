@@ -1,6 +1,7 @@
 #pragma once
 // TFormMensagem: the timed success message. A borderless rounded window that unfolds from its
-// centre, shows the text for a second and closes itself; only TDM::MsgSucesso opens it.
+// centre, shows the text for a second and closes itself; only TDM::MsgSucesso opens it. It never
+// takes the keyboard: what the clerk types meanwhile goes on reaching the form.
 #include <QDialog>
 
 class QLabel;
@@ -14,9 +15,9 @@ class TFormMensagem : public QDialog
 public:
     explicit TFormMensagem(QWidget* parent = nullptr);
 
-    // Shows 'mensagem' modally near the bottom of 'principal' (the main window) and returns when
-    // the form has closed (about two seconds).
-    static void AbreForm(const QString& mensagem, QWidget* principal);
+    // Shows 'mensagem' near the bottom of 'principal' (the main window) for about two seconds and
+    // returns at once; the window closes and deletes itself. Returns it (tests look at it).
+    static TFormMensagem* AbreForm(const QString& mensagem, QWidget* principal);
 
     QLabel* frMensagem;
     QTimer* Timer1;

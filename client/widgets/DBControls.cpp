@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orv {
@@ -89,8 +90,12 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(1);
-    edit_->setInputMask(QStringLiteral("99/99/9999;_"));
+    // No input mask: a mask ignores digits typed at its end and keeps half a date; the text is
+    // read whole instead (LeDataDigitada) and refused when it is not a date.
+    edit_->setMaxLength(10);
+    edit_->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     edit_->setObjectName(QStringLiteral("edit"));
+    edit_->installEventFilter(this);
     button_->setText(QStringLiteral("..."));
     button_->setToolTip(QStringLiteral("Calendário"));
     button_->setFocusPolicy(Qt::NoFocus);
@@ -101,6 +106,7 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(edit_, &QLineEdit::textEdited, this, &DBDateEdit::onEdited);
     connect(button_, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
+    InstalaGuardaDigitacao();
 }
 
 void DBDateEdit::bind(DataSource* ds, const QString& fieldName)
@@ -111,14 +117,19 @@ void DBDateEdit::bind(DataSource* ds, const QString& fieldName)
 
 bool DBDateEdit::isBlank() const
 {
-    QString digits = edit_->text();
-    digits.remove(QLatin1Char('/')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
-    return digits.isEmpty();
+    return DataEmBranco(edit_->text());
 }
 
 QDate DBDateEdit::date() const
 {
-    return QDate::fromString(edit_->text(), QStringLiteral("dd/MM/yyyy"));
+    return LeDataDigitada(edit_->text());
+}
+
+QString DBDateEdit::erro() const
+{
+    if (isBlank()) return {};
+    QString e;
+    return LeDataDigitada(edit_->text(), &e).isValid() ? QString() : e;
 }
 
 void DBDateEdit::setDate(const QDate& d)
@@ -129,12 +140,54 @@ void DBDateEdit::setDate(const QDate& d)
 
 void DBDateEdit::onEdited()
 {
+    // A text that is not (or not yet) a date leaves the field empty, never with the date of a
+    // part of it ("29/02/20" on the way to an impossible "29/02/2027").
     const QDate d = date();
     if (d.isValid())
         link_->write([&](Field& f) { f.setAsDate(d); });
-    else if (isBlank())
+    else
         link_->write([](Field& f) { f.clear(); });
     emit dateChanged(d);
+}
+
+bool DBDateEdit::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edit_) {
+        if (e->type() == QEvent::FocusIn) {
+            // Arriving in the field selects the date, so what is typed replaces it.
+            const auto r = static_cast<QFocusEvent*>(e)->reason();
+            if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
+                r == Qt::ShortcutFocusReason)
+                QTimer::singleShot(0, edit_, [ed = edit_] { ed->selectAll(); });
+        } else if (e->type() == QEvent::KeyPress) {
+            // In a full field a digit is never lost: at the end it starts a new date, elsewhere it
+            // takes the place of the digit under the cursor (as in a form printed on paper).
+            auto* ke = static_cast<QKeyEvent*>(e);
+            const QString t = ke->text();
+            QString texto = edit_->text();
+            if (t.size() == 1 && t[0].isDigit() && !edit_->hasSelectedText() && !edit_->isReadOnly() &&
+                texto.size() >= edit_->maxLength()) {
+                int pos = edit_->cursorPosition();
+                if (pos >= texto.size()) {
+                    texto = t;
+                    pos = 0;
+                } else {
+                    if (texto[pos] == u'/') ++pos;
+                    if (pos < texto.size()) texto[pos] = t[0];
+                }
+                edit_->setText(texto);
+                edit_->setCursorPosition(pos + 1);
+                onEdited();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            // A valid date is shown in its one form once the clerk leaves the field.
+            const QDate d = date();
+            const QString forma = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            if (d.isValid() && forma != edit_->text()) edit_->setText(forma);
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void DBDateEdit::showCalendar()
@@ -165,6 +218,8 @@ void DBDateEdit::refresh()
     Field* f = link_->field();
     const QDate d = (f && !f->isNull()) ? f->asDate() : QDate();
     const QString t = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    // A text being typed that already means this date stays as typed.
+    if (d.isValid() && date() == d) return;
     if (t != edit_->text() && !(t.isEmpty() && isBlank())) edit_->setText(t);
 }
 
@@ -172,10 +227,32 @@ void DBDateEdit::refresh()
 
 DBSpinEdit::DBSpinEdit(QWidget* parent) : QSpinBox(parent), link_(new FieldLink(this, [this] { refresh(); }))
 {
+    InstalaGuardaDigitacao();
     setRange(-2147483647, 2147483647);
     connect(this, &QSpinBox::valueChanged, this, [this](int v) {
         if (!refreshing_) link_->write([v](Field& f) { f.setAsInteger(v); });
     });
+}
+
+QValidator::State DBSpinEdit::validate(QString& input, int& pos) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-")) return QValidator::Intermediate;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || t.size() > 11 || (t.startsWith(u'-') && minimum() >= 0)) return QSpinBox::validate(input, pos);
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void DBSpinEdit::focusOutEvent(QFocusEvent* e)
+{
+    // The spin box would put the previous value back without a word; the number stays as typed
+    // and the save refuses it.
+    if (!hasAcceptableInput()) {
+        QWidget::focusOutEvent(e);
+        return;
+    }
+    QSpinBox::focusOutEvent(e);
 }
 
 void DBSpinEdit::bind(DataSource* ds, const QString& fieldName)
@@ -195,11 +272,13 @@ void DBSpinEdit::refresh()
 
 // ---- DBCalcEdit -----------------------------------------------------------------------------
 
-DBCalcEdit::DBCalcEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this, [this] { refresh(); }))
+DBCalcEdit::DBCalcEdit(QWidget* parent)
+    : QLineEdit(parent), link_(new FieldLink(this, [this] { refresh(); })), maximo_(kMaximoValor)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(formatted(Money()));
     connect(this, &QLineEdit::textEdited, this, &DBCalcEdit::onEdited);
+    InstalaGuardaDigitacao();
 }
 
 void DBCalcEdit::bind(DataSource* ds, const QString& fieldName)
@@ -208,31 +287,45 @@ void DBCalcEdit::bind(DataSource* ds, const QString& fieldName)
     link_->setDataSource(ds);
 }
 
-std::optional<Money> DBCalcEdit::evaluate(QStringView text)
+std::optional<Money> DBCalcEdit::evaluate(QStringView text, QString* erro)
 {
     const QString s = text.toString().remove(QLatin1Char(' '));
     if (s.isEmpty()) return Money();
+    // One amount, or a sum of amounts like a calculator's tape: "100+20,50-5".
     Money total;
     int i = 0;
-    bool any = false;
     while (i < s.size()) {
         int sign = 1;
-        if (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')) {
+        if (i > 0 || s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')) {
             if (s[i] == QLatin1Char('-')) sign = -1;
             ++i;
-        } else if (any) {
-            return std::nullopt;
         }
         int j = i;
         while (j < s.size() && s[j] != QLatin1Char('+') && s[j] != QLatin1Char('-')) ++j;
-        const auto term = Money::parseBR(QStringView(s).mid(i, j - i));
-        if (!term) return std::nullopt;
+        const auto term = LeValorDigitado(QStringView(s).mid(i, j - i), erro);
+        if (!term) {
+            // Report the whole text, not the term, when a sum is what was typed.
+            if (erro && (i > 1 || j < s.size())) LeValorDigitado(s, erro);
+            return std::nullopt;
+        }
         total += sign < 0 ? -*term : *term;
-        any = true;
         i = j;
     }
-    if (!any) return std::nullopt;
+    if (total > kMaximoValor || total < -kMaximoValor) {
+        if (erro) *erro = TextoLimiteValor(formatted(total), kMaximoValor);
+        return std::nullopt;
+    }
     return total;
+}
+
+QString DBCalcEdit::erro() const
+{
+    QString e;
+    const auto m = evaluate(text(), &e);
+    if (!m) return e;
+    if (*m > maximo_ || *m < -maximo_)
+        return TextoLimiteValor(text().trimmed(), maximo_);
+    return {};
 }
 
 Money DBCalcEdit::value() const
@@ -250,7 +343,12 @@ void DBCalcEdit::setValue(Money m)
 void DBCalcEdit::onEdited(const QString& text)
 {
     const auto m = evaluate(text);
-    if (!m) return;
+    // What cannot be read is not written, nor is a part of it kept: the field is emptied while
+    // the control holds its error, which it reports when the clerk tries to leave or save.
+    if (!m || *m > maximo_ || *m < -maximo_) {
+        link_->write([](Field& f) { f.clear(); });
+        return;
+    }
     if (text.trimmed().isEmpty())
         link_->write([](Field& f) { f.clear(); });
     else

@@ -3,6 +3,7 @@
 // user's changes into it (putting the table in edit state first). Unbound, they work as plain
 // controls (the filter fields of browse and report forms).
 #include "Money.h"
+#include "widgets/Digitacao.h"
 #include "widgets/DataSource.h"
 
 #include <QCheckBox>
@@ -42,8 +43,9 @@ private:
     int maxChars_ = 0;
 };
 
-// Date edit "dd/mm/yyyy" with a calendar button. A complete valid date is written at once; a
-// cleared edit writes null.
+// Date edit "dd/mm/yyyy" with a calendar button. A valid date is written at once however it was
+// typed ("5/3/2027", "05032027", "05/03/27"); a cleared edit writes null; anything else is an
+// error the control keeps until it is corrected (erro(), and the focus stays).
 class DBDateEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged USER true)
@@ -53,12 +55,17 @@ public:
     FieldLink* link() const { return link_; }
     QDate date() const; // invalid when empty or incomplete
     void setDate(const QDate& d);
+    // What is wrong with the typed text; empty when it is a date or blank.
+    QString erro() const;
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* calendarButton() const { return button_; }
     bool isBlank() const;
 
 signals:
     void dateChanged(const QDate& date);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void refresh();
@@ -69,13 +76,18 @@ private:
     QToolButton* button_;
 };
 
-// Integer spin edit.
+// Integer spin edit. A number outside the range stays as typed (not cut at the digit that left
+// the range, nor put back when the field is left): the control reports it and keeps the focus.
 class DBSpinEdit : public QSpinBox {
     Q_OBJECT
 public:
     explicit DBSpinEdit(QWidget* parent = nullptr);
     void bind(DataSource* ds, const QString& fieldName);
     FieldLink* link() const { return link_; }
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void refresh();
@@ -84,7 +96,9 @@ private:
 };
 
 // Money edit: shows the amount with ",0.00" (pt-BR: 1.234,56), takes "1.234,56", "1234,56",
-// "1234.56" and sums such as "100+20,50-5" typed like on a calculator; exact (orv::Money).
+// "1234" and sums such as "100+20,50-5" typed like on a calculator; exact (orv::Money). Anything
+// else, more than two decimals or an amount beyond the maximum is an error the control keeps until
+// it is corrected (erro(), and the focus stays); the field is never written with a part of it.
 class DBCalcEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -95,7 +109,12 @@ public:
     void setValue(Money m);
     bool isNullValue() const { return text().trimmed().isEmpty(); }
     // Parses the calculator input; nullopt when it is not an amount or a sum of amounts.
-    static std::optional<Money> evaluate(QStringView text);
+    static std::optional<Money> evaluate(QStringView text, QString* erro = nullptr);
+    // Largest amount taken (and its negative the smallest); kMaximoValor unless a form sets less.
+    void setMaximo(Money m) { maximo_ = m; }
+    Money maximo() const { return maximo_; }
+    // What is wrong with the typed text; empty when it is an amount within the limits.
+    QString erro() const;
     static QString formatted(Money m) { return m.format(u",0.00"); }
 
 signals:
@@ -110,6 +129,7 @@ private:
     void refresh();
     void onEdited(const QString& text);
     FieldLink* link_;
+    Money maximo_;
 };
 
 class DBCheckBox : public QCheckBox {

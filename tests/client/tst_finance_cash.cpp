@@ -321,7 +321,10 @@ private slots:
         Mensagens::limpa();
         Mensagens::responde(mrYes);
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::textos(), QStringList({"Confirma a exclusão ?"}));
+        QCOMPARE(Mensagens::textos().size(), 1);
+        QVERIFY2(Mensagens::textos().first().startsWith("Confirma a exclusão ?\n") &&
+                     Mensagens::textos().first().endsWith("ALFA COMERCIO - R$ 55,25"),
+                 qPrintable(Mensagens::textos().first()));
         QVERIFY(f->LblPesq->isVisible()); // the last row went: searched again, nothing found
         pesquisa(f.get(), "ALFA");
         QVERIFY(!f->MemTable1->locate("T06_NumTitulo", numero));

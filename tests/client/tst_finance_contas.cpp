@@ -515,7 +515,9 @@ private slots:
         clica(f->BotaoExclui);
         QCOMPARE(f->MemTable1->recordCount(), 1);
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::textos(), QStringList({"Confirma a exclusão ?", "Confirma a exclusão ?"}));
+        // Document, client and value under the question.
+        const QString pergunta = "Confirma a exclusão ?\nD1 - ALFA COMERCIO - R$ 7,00";
+        QCOMPARE(Mensagens::textos(), QStringList({pergunta, pergunta}));
         QVERIFY(f->LblPesq->isVisible());
         pesquisa(f.get(), QString::number(n));
         QVERIFY(f->LblPesq->isVisible());

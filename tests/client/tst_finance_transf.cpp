@@ -315,7 +315,9 @@ private slots:
         const QString numero = f->MemTable1->fieldByName("T12_NumTransf")->asString();
         Mensagens::responde(mrNo);
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::ultima(), QString("Confirma a exclusão da transferência ?"));
+        QVERIFY2(Mensagens::ultima().startsWith("Confirma a exclusão da transferência ?\n"), qPrintable(Mensagens::ultima()));
+        QVERIFY2(Mensagens::ultima().contains(" - R$ 9,99 - "), qPrintable(Mensagens::ultima()));
+        QVERIFY(Mensagens::exibidas().last().padraoNao);
         QVERIFY(f->MemTable1->locate("T12_NumTransf", numero.toInt()));
 
         // The only row of a search: deleting it searches again, which finds nothing.
@@ -324,7 +326,8 @@ private slots:
         Mensagens::limpa();
         Mensagens::responde(mrYes);
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::textos(), QStringList({"Confirma a exclusão da transferência ?"}));
+        QCOMPARE(Mensagens::textos().size(), 1);
+        QVERIFY(Mensagens::textos().first().startsWith("Confirma a exclusão da transferência ?\n"));
         QVERIFY(f->LblPesq->isVisible());
         QCOMPARE(f->MemTable1->recordCount(), 0);
 

@@ -280,8 +280,10 @@ private slots:
         f->MemTable1->setRecNo(1); // DEL UM
         Mensagens::responde(mrNo);
         clica(f->BotaoExclui);
-        QCOMPARE(Mensagens::ultima(), QString("Confirma a exclusão ?"));
+        // What is deleted is named under the question, whose default answer is "Não".
+        QCOMPARE(Mensagens::ultima(), QString("Confirma a exclusão ?\nDEL UM"));
         QCOMPARE(Mensagens::exibidas().last().tipo, TipoMensagem::Confirmacao);
+        QVERIFY(Mensagens::exibidas().last().padraoNao);
         QCOMPARE(f->MemTable1->recordCount(), 2);
 
         // A deletion the server refuses keeps the row.

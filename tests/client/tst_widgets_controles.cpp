@@ -1,6 +1,7 @@
 // Data-aware controls, grid and lookup combo over in-memory tables (no server).
 #include "registers/FormModelo.Cadastros.h"
 #include "widgets/DBControls.h"
+#include "widgets/Digitacao.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupCombo.h"
 #include "widgets/EnterAsTab.h"
@@ -78,7 +79,10 @@ private slots:
         QTest::addColumn<QString>("mostrado");
         QTest::newRow("milhar") << "1.234,56" << qint64(12345600) << "1.234,56";
         QTest::newRow("sem milhar") << "1234,5" << qint64(12345000) << "1.234,50";
-        QTest::newRow("ponto decimal") << "0.1" << qint64(1000) << "0,10";
+        QTest::newRow("inteiro") << "1234" << qint64(12340000) << "1.234,00";
+        QTest::newRow("milhar sem centavos") << "1.234" << qint64(12340000) << "1.234,00";
+        QTest::newRow("reais") << "R$ 10,5" << qint64(105000) << "10,50";
+        QTest::newRow("maior aceito") << "9.999.999.999.999,99" << qint64(99999999999999900) << "9.999.999.999.999,99";
         QTest::newRow("soma") << "100+20,50-5" << qint64(1155000) << "115,50";
         QTest::newRow("centavos exatos") << "0,10+0,20" << qint64(3000) << "0,30";
         QTest::newRow("negativo") << "-7,25" << qint64(-72500) << "-7,25";
@@ -109,11 +113,169 @@ private slots:
         QCOMPARE(c->text(), mostrado);
     }
 
-    void calcEditRecusaTexto()
+    // What is not a well-formed amount within the limit is refused whole: the field keeps its
+    // value (no parsed prefix), the control reports why, and leaving it is refused with that text.
+    void calcEditRecusa_data()
     {
-        QVERIFY(!DBCalcEdit::evaluate(u"12,3x"));
-        QVERIFY(!DBCalcEdit::evaluate(u"1++"));
-        QCOMPARE(DBCalcEdit::evaluate(u"")->units(), 0);
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("inicio");
+        const QString formato = "Valor inválido: \"%1\". Digite o valor como 1.234,56";
+        QTest::newRow("letra O") << "1.2OO,00" << formato.arg("1.2OO,00");
+        QTest::newRow("letras") << "abc" << formato.arg("abc");
+        QTest::newRow("ponto decimal") << "1234.56" << formato.arg("1234.56");
+        QTest::newRow("grupo curto") << "1.23,00" << formato.arg("1.23,00");
+        QTest::newRow("duas vírgulas") << "1,2,3" << formato.arg("1,2,3");
+        QTest::newRow("soma incompleta") << "1++" << formato.arg("1++");
+        QTest::newRow("três decimais") << "10,005" << "Valor inválido: \"10,005\". O valor aceita no máximo duas casas decimais.";
+        QTest::newRow("dezesseis dígitos") << "9999999999999999"
+                                           << "Valor fora do limite: \"9999999999999999\". O maior valor aceito é 9.999.999.999.999,99.";
+        QTest::newRow("acima do limite") << "10.000.000.000.000,00"
+                                         << "Valor fora do limite: \"10.000.000.000.000,00\". O maior valor aceito é 9.999.999.999.999,99.";
+        QTest::newRow("soma acima") << "9999999999999+1"
+                                    << "Valor fora do limite: \"10.000.000.000.000,00\". O maior valor aceito é 9.999.999.999.999,99.";
+    }
+    void calcEditRecusa()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, inicio);
+        MemTable t;
+        tabelaPessoas(t, 1);
+        DataSource ds(nullptr, &t);
+        QWidget w;
+        w.setObjectName("FormTeste");
+        auto* lay = new QVBoxLayout(&w);
+        auto* c = new DBCalcEdit(&w);
+        auto* outro = new QLineEdit(&w);
+        lay->addWidget(c);
+        lay->addWidget(outro);
+        c->bind(&ds, "Valor");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        c->setFocus();
+        c->selectAll();
+        QTest::keyClicks(c, digitado);
+        QVERIFY(t.fieldByName("Valor")->isNull()); // no part of it kept
+        QVERIFY2(c->erro().startsWith(inicio), qPrintable(c->erro()));
+        QCOMPARE(ErroDigitacao(c), c->erro());
+        // Tab, Enter and a click elsewhere are refused with the message; the focus stays.
+        QStringList avisos;
+        const auto anterior = DefineAvisoDigitacao([&](QWidget*, const QString& texto) { avisos << texto; });
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(avisos.size(), 1);
+        // A click as the window system delivers it (through the window).
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, outro->mapTo(&w, outro->rect().center()));
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(avisos.first(), c->erro());
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(c));
+        QVERIFY(!ValidaDigitacao(&w));
+        QCOMPARE(c->text(), digitado); // nothing replaced what was typed
+        c->selectAll();
+        QTest::keyClicks(c, "2,50");
+        QVERIFY(ValidaDigitacao(&w));
+        QCOMPARE(t.fieldByName("Valor")->asMoney().units(), qint64(25000));
+        DefineAvisoDigitacao(anterior);
+    }
+
+    // Dates typed in any usual way are taken as typed; impossible ones are refused, never moved
+    // to another day.
+    void dataDigitada_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("erro");
+        const QString naoExiste = "Data inválida: \"%1\". Esse dia não existe no calendário.";
+        QTest::newRow("barras") << "05/03/2027" << QDate(2027, 3, 5) << "";
+        QTest::newRow("só dígitos") << "05032027" << QDate(2027, 3, 5) << "";
+        QTest::newRow("curta") << "5/3/2027" << QDate(2027, 3, 5) << "";
+        QTest::newRow("ano com dois dígitos") << "05/03/27" << QDate(2027, 3, 5) << "";
+        QTest::newRow("seis dígitos") << "050327" << QDate(2027, 3, 5) << "";
+        QTest::newRow("bissexto") << "29/02/2028" << QDate(2028, 2, 29) << "";
+        QTest::newRow("31 de fevereiro") << "31022027" << QDate() << naoExiste.arg("31022027");
+        QTest::newRow("31/02 com barras") << "31/02/2026" << QDate() << naoExiste.arg("31/02/2026");
+        QTest::newRow("29/02 não bissexto") << "29/02/2027" << QDate() << naoExiste.arg("29/02/2027");
+        QTest::newRow("mês 13") << "01/13/2027" << QDate() << naoExiste.arg("01/13/2027");
+        QTest::newRow("incompleta") << "3113" << QDate()
+                                    << "Data inválida: \"3113\". Digite a data como dd/mm/aaaa (por exemplo 05/03/2027).";
+        QTest::newRow("letras") << "ab/cd/efgh" << QDate()
+                                << "Data inválida: \"ab/cd/efgh\". Digite a data como dd/mm/aaaa (por exemplo 05/03/2027).";
+    }
+    void dataDigitada()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QDate, data);
+        QFETCH(QString, erro);
+        MemTable t;
+        tabelaPessoas(t, 1);
+        DataSource ds(nullptr, &t);
+        DBDateEdit d;
+        d.bind(&ds, "Nasc");
+        d.setDate(QDate(2001, 12, 31));
+        d.lineEdit()->selectAll();
+        QTest::keyClicks(d.lineEdit(), digitado);
+        QCOMPARE(d.erro(), erro);
+        QCOMPARE(d.date(), data);
+        // An impossible date never reaches the record, nor the date of a part of it.
+        QCOMPARE(t.fieldByName("Nasc")->asDate(), data);
+    }
+
+    // Digits typed with the cursor at the end of a whole date start a new date.
+    void dataDigitadaNoFim()
+    {
+        MemTable t;
+        tabelaPessoas(t, 1);
+        DataSource ds(nullptr, &t);
+        DBDateEdit d;
+        d.bind(&ds, "Nasc");
+        d.setDate(QDate(2026, 12, 31));
+        d.lineEdit()->deselect();
+        d.lineEdit()->setCursorPosition(10);
+        QTest::keyClicks(d.lineEdit(), "15062027");
+        QCOMPARE(d.date(), QDate(2027, 6, 15));
+        QCOMPARE(t.fieldByName("Nasc")->asDate(), QDate(2027, 6, 15));
+        // In the middle a digit is inserted as typed, and the result is checked whole.
+        d.setDate(QDate(2026, 12, 31));
+        d.lineEdit()->setCursorPosition(2);
+        QTest::keyClick(d.lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(d.lineEdit(), "0");
+        QCOMPARE(d.date(), QDate(2026, 12, 30));
+        // In a full date a digit takes the place of the one under the cursor, past the slash.
+        d.lineEdit()->setCursorPosition(2);
+        QTest::keyClicks(d.lineEdit(), "01");
+        QCOMPARE(d.lineEdit()->text(), QString("30/01/2026"));
+        QCOMPARE(t.fieldByName("Nasc")->asDate(), QDate(2026, 1, 30));
+    }
+
+    // A whole number outside its range is refused, not cut to a shorter one or put back.
+    void inteiroForaDaFaixa()
+    {
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* s = new DBSpinEdit(&w);
+        s->setRange(1, 9999);
+        s->setValue(12);
+        auto* outro = new QLineEdit(&w);
+        lay->addWidget(s);
+        lay->addWidget(outro);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList avisos;
+        const auto anterior = DefineAvisoDigitacao([&](QWidget*, const QString& texto) { avisos << texto; });
+        for (const char* digitado : {"0", "10000"}) {
+            avisos.clear();
+            s->setFocus();
+            s->selectAll();
+            QTest::keyClicks(s, digitado);
+            QCOMPARE(s->text(), QString(digitado));
+            QTest::keyClick(s, Qt::Key_Tab);
+            QCOMPARE(avisos, QStringList({QString("Número inválido: \"%1\". Digite um número inteiro de 1 a 9.999.").arg(digitado)}));
+            QVERIFY(s->hasFocus());
+        }
+        s->selectAll();
+        QTest::keyClicks(s, "36");
+        QTest::keyClick(s, Qt::Key_Tab);
+        QCOMPARE(s->value(), 36);
+        QVERIFY(outro->hasFocus());
+        DefineAvisoDigitacao(anterior);
     }
 
     void dataCheckRadioCombo()
@@ -127,7 +289,7 @@ private slots:
         QCOMPARE(t.fieldByName("Nasc")->asDate(), QDate(2001, 12, 31));
         d.lineEdit()->clear();
         QTest::keyClicks(d.lineEdit(), "3113");
-        QCOMPARE(t.fieldByName("Nasc")->asDate(), QDate(2001, 12, 31)); // incomplete: kept
+        QVERIFY(t.fieldByName("Nasc")->isNull()); // incomplete: no date
         QCOMPARE(d.property("date").toDate(), QDate());
 
         DBCheckBox cb("Ativo");
