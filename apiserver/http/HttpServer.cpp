@@ -23,6 +23,7 @@
 namespace {
 
 std::atomic<std::uint64_t> smallBodyLimit{16 * 1024};
+std::atomic<std::uint64_t> largeBodyLimit{64 * 1024 * 1024};
 std::atomic<const orv::server::TokenSigner*> bodySigner{nullptr};
 std::atomic<qint64> lastAcceptLog{0};
 std::atomic<std::uint64_t> failedAccepts{0};
@@ -68,6 +69,14 @@ bool orv_restinio_large_body_allowed(const restinio::http_request_header_t& head
     } catch (...) {
         return false;
     }
+}
+
+std::chrono::steady_clock::duration orv_restinio_body_time(std::uint64_t declaredLength) noexcept
+{
+    // One more second per 64 KB (a slow line still sends a 64 MB document in time); a length over the
+    // limit, or unknown (chunked), gets nothing.
+    if (declaredLength > largeBodyLimit.load()) return {};
+    return std::chrono::milliseconds(declaredLength / 64);
 }
 
 namespace orv::server {
@@ -274,7 +283,8 @@ struct HttpServer::Impl
             // Declared lengths over the limit are refused from the headers, others as they are read.
             .incoming_http_msg_limits(
                 restinio::incoming_http_msg_limits_t{}.max_body_size(std::uint64_t(s.bodyLimitBytes)))
-            .read_next_http_message_timelimit(std::chrono::minutes(5))
+            // An idle connection, or one that has not sent its request head, is closed after this.
+            .read_next_http_message_timelimit(std::chrono::seconds(s.readTimeoutSeconds))
             .write_http_response_timelimit(std::chrono::minutes(5))
             .handle_request_timeout(std::chrono::minutes(10))
             .ip_blocker(gate)
@@ -337,6 +347,7 @@ void HttpServer::start()
     d->maxPerAddress = s.maxConnectionsPerAddress > 0 ? std::size_t(s.maxConnectionsPerAddress)
                                                       : std::max<std::size_t>(8, d->maxConnections / 4);
     smallBodyLimit = std::uint64_t(std::min(s.smallBodyLimitBytes, s.bodyLimitBytes));
+    largeBodyLimit = std::uint64_t(s.bodyLimitBytes);
     bodySigner = d->ctx.tokens.get();
 
     // SQLite has one writer at a time: a second thread only parses the next document meanwhile.

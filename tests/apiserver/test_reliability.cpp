@@ -41,9 +41,15 @@ QString tag()
 class RawSocket
 {
 public:
-    explicit RawSocket(int port)
+    explicit RawSocket(int port, const char* from = nullptr)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from && fd_ >= 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -195,6 +201,51 @@ TEST_P(ReliabilityTest, ConnectionsBeyondTheCapAreClosedAtOnce)
         if (r.status != 200) std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(r.status, 200) << r.error.toStdString();
+}
+
+TEST_P(ReliabilityTest, IdleAndSlowConnectionsAreClosedAfterTheReadTimeLimit)
+{
+    // Two addresses fill every place with connections that send nothing, half a request head, or a
+    // head whose body never comes; a signed-in user from a third address is shut out meanwhile.
+    auto s = ownServer(GetParam(), {"MaxConexoes=20", "MaxConexoesPorEndereco=10", "TempoLimiteLeituraSegundos=2"});
+    ApiClient user(s->baseUrl());
+    user.sourceAddress = "127.0.0.3";
+    ASSERT_EQ(user.login("ADMIN", "ADMIN").status, 200);
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (const char* from : {"127.0.0.1", "127.0.0.2"})
+        for (int i = 0; i < 10; ++i) {
+            idle.push_back(std::make_unique<RawSocket>(s->port(), from));
+            ASSERT_TRUE(idle.back()->connected());
+            if (i % 3 == 1) idle.back()->send("GET /login HTTP/1.1\r\nHost: x\r\n");
+            if (i % 3 == 2) idle.back()->send("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"a\"");
+        }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        RawSocket shut(s->port(), "127.0.0.3");
+        bool closed = false;
+        shut.send(loginRequest());
+        EXPECT_TRUE(shut.receive(5s, &closed).isEmpty());
+        EXPECT_TRUE(closed);
+    }
+    // Each is closed by the server within the limit and the check's second.
+    for (auto& c : idle) {
+        bool closed = false;
+        const QByteArray got = c->receive(10s, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(got.isEmpty()) << got.constData();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("20 idle or slow connections closed after %.1f s (limit 2 s)\n", seconds);
+    EXPECT_LT(seconds, 6.0);
+    HttpResult r;
+    for (int i = 0; i < 100 && r.status != 200; ++i) {
+        r = user.query(99);
+        if (r.status != 200) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(r.status, 200) << r.error.toStdString();
+    // A kept-alive client that pauses longer than the limit simply reconnects.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(user.query(99).status, 200);
 }
 
 TEST_P(ReliabilityTest, BodiesOverTheLimitsAreRefusedBeforeTheyAreRead)
