@@ -177,6 +177,34 @@ private:
     std::map<restinio::asio_ns::ip::address, std::size_t> byAddress_;
 };
 
+// Password requests queued or running, per client address.
+class InFlight
+{
+public:
+    // Counts one more; true when it is the address's only one.
+    bool enter(const QString& address)
+    {
+        std::lock_guard lock(m_);
+        return ++count_[address] == 1;
+    }
+    void leave(const QString& address)
+    {
+        std::lock_guard lock(m_);
+        auto it = count_.find(address);
+        if (it != count_.end() && --it->second <= 0) count_.erase(it);
+    }
+    struct Leave
+    {
+        InFlight& in;
+        QString address;
+        ~Leave() { in.leave(address); }
+    };
+
+private:
+    std::mutex m_;
+    std::map<QString, int> count_;
+};
+
 struct PlainTraits : restinio::default_traits_t
 {
     using ip_blocker_t = ConnectionGate;
@@ -224,6 +252,7 @@ struct HttpServer::Impl
     std::unique_ptr<restinio::asio_ns::signal_set> signalSet;
     std::vector<std::thread> threads;
     std::unique_ptr<WorkPool> reads, writes, passwords;
+    InFlight passwordsInFlight;
     std::size_t maxConnections = 0, maxPerAddress = 0;
 
     explicit Impl(ServerContext& c) : ctx(c) {}
@@ -259,7 +288,29 @@ struct HttpServer::Impl
                          : kind == RequestKind::Write  ? *writes
                                                        : *reads;
         ServerContext* c = &ctx;
-        const bool queued = pool.submit([c, req, r] { answer(req, handleRequest(*c, *r)); });
+        bool queued = false;
+        if (kind == RequestKind::Password) {
+            // A sign-in from an address with recent failures, or with another one still waiting, goes
+            // behind the others: a flood of wrong passwords from many addresses never delays a person
+            // signing in from elsewhere.
+            const bool later = !passwordsInFlight.enter(r->remoteAddress) ||
+                               ctx.loginThrottle->recentFailures(r->remoteAddress);
+            Impl* impl = this;
+            queued = pool.submit(
+                [impl, c, req, r] {
+                    HttpResponse a;
+                    {
+                        // Counted out before the answer leaves: the client's next attempt may come at once.
+                        InFlight::Leave leave{impl->passwordsInFlight, r->remoteAddress};
+                        a = handleRequest(*c, *r);
+                    }
+                    answer(req, std::move(a));
+                },
+                later);
+            if (!queued) passwordsInFlight.leave(r->remoteAddress);
+        } else {
+            queued = pool.submit([c, req, r] { answer(req, handleRequest(*c, *r)); });
+        }
         if (!queued) {
             HttpResponse busy;
             busy.status = 503;

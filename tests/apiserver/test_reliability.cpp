@@ -5,6 +5,7 @@
 #include "support/ServerFixture.h"
 
 #include "dataset/DataSetJson.h"
+#include "http/WorkPool.h"
 #include "store/Database.h"
 
 #include <QDateTime>
@@ -344,6 +345,54 @@ TEST_P(ReliabilityTest, SignInFloodDoesNotDelayReads)
     EXPECT_LT(ms[15], 250.0);
 }
 
+TEST_P(ReliabilityTest, SignInFromACleanAddressIsNotQueuedBehindAFloodFromManyAddresses)
+{
+    // Throttling off and one password thread: every wrong attempt costs a whole hash. Ten addresses
+    // with three connections each keep 30 wrong passwords waiting at any time.
+    auto s = ownServer(GetParam(),
+                       {"TentativasSenha=1000000", "TentativasSenhaEndereco=1000000", "ThreadsSenha=1"});
+    constexpr int Addresses = 10, PerAddress = 3;
+    ApiClient user(s->baseUrl());
+    user.sourceAddress = "127.0.0.2";
+    const HttpResult alone = user.login("ADMIN", "ADMIN");
+    ASSERT_EQ(alone.status, 200);
+    std::atomic<bool> stop{false};
+    std::atomic<int> attempts{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < Addresses * PerAddress; ++i)
+        attackers.emplace_back([&, i] {
+            ApiClient c(s->baseUrl());
+            c.sourceAddress = QString("127.0.1.%1").arg(i / PerAddress + 1);
+            while (!stop) {
+                c.login("ADMIN", "WRONG");
+                ++attempts;
+            }
+        });
+    // One attempt per address goes first; once those are answered every address has failed.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (attempts < Addresses && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    std::vector<double> ms;
+    std::vector<long> statuses;
+    for (int i = 0; i < 5; ++i) {
+        const HttpResult r = user.login("ADMIN", "ADMIN");
+        statuses.push_back(r.status);
+        ms.push_back(r.totalMs);
+    }
+    stop = true;
+    s->kill(); // the attempts still waiting would take a hash each
+    for (auto& t : attackers)
+        t.join();
+    std::sort(ms.begin(), ms.end());
+    std::printf("sign-in alone %.0f ms; during a flood from %d addresses (%d attempts): median %.0f ms, max "
+                "%.0f ms\n",
+                alone.totalMs, Addresses, attempts.load(), ms[2], ms.back());
+    EXPECT_EQ(statuses, std::vector<long>(5, 200));
+    // Bound: median 1.5 s (before: behind every waiting wrong password, 7.6-9.2 s with 60 addresses;
+    // 0.2-0.7 s now, about two hashes, the upper end on a machine busy with other builds).
+    EXPECT_LT(ms[2], 1500.0);
+}
+
 TEST_P(ReliabilityTest, FailedSignInsAreThrottledPerNameAndAddressOnly)
 {
     auto s = ownServer(GetParam(), {"TentativasSenha=3", "TentativasSenhaEndereco=6"});
@@ -630,4 +679,39 @@ TEST(DurabilityTest, SqliteAcknowledgesOnlyWhatSurvivesAPowerCut)
     QSqlQuery q = db.threadDb().exec("PRAGMA synchronous");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2); // FULL
+}
+
+TEST(WorkPoolTest, TheFirstLaneIsServedFirstAndEachLaneHasItsOwnPlaces)
+{
+    orv::server::WorkPool pool(1, 2);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::vector<int> order;
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(pool.submit([&] {
+        started = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    }));
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    auto job = [&](int n) {
+        return [&, n] {
+            std::lock_guard lock(m);
+            order.push_back(n);
+        };
+    };
+    EXPECT_TRUE(pool.submit(job(1), true));
+    EXPECT_TRUE(pool.submit(job(2), true));
+    EXPECT_FALSE(pool.submit(job(3), true)); // the second lane is full...
+    EXPECT_TRUE(pool.submit(job(4)));        // ...the first still takes jobs
+    EXPECT_TRUE(pool.submit(job(5)));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    pool.stop();
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 1, 2}));
 }
