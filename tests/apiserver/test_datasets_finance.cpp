@@ -1169,13 +1169,13 @@ TEST_P(FinanceTest, AmountsUpToTheBoundReadBackExactlyAndLargerOnesAreRefused)
         SCOPED_TRACE(c.what);
         r = api().write(c.flag, *c.row());
         EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.text(), c.message);
+        EXPECT_EQ(r.text().toStdString(), c.message.toStdString());
     }
     EXPECT_EQ(server().count("T06_ARECEB") + server().count("T07_APAGAR"), before);
     // A single settlement over the bound is refused the same way.
     r = settle(api(), open, D0, "0.01", "1");
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.text(), BoundMessage.arg("T06_Total"));
+    EXPECT_EQ(r.text().toStdString(), BoundMessage.arg("T06_Total").toStdString());
     // Amounts this large would only disturb the totals of other tests over every branch.
     server().exec("DELETE FROM T12_TRANSF WHERE T12_NumTransf = ?", {t12});
     server().exec("DELETE FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial});
@@ -1200,7 +1200,7 @@ TEST_P(FinanceTest, TotalsBeyondMoneysRangeAreRefusedAndALegacyAmountKeepsTheLis
     const QString tooLarge = "O total excede o limite de valores do sistema.";
     HttpResult r = api().query(60, QString::number(mk.filial), false);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.text(), tooLarge);
+    EXPECT_EQ(r.text().toStdString(), tooLarge.toStdString());
     ASSERT_EQ(api().remove(6, legacy).status, 200);
     r = api().query(60, QString::number(mk.filial), false);
     ASSERT_EQ(r.status, 200) << r.text().toStdString();
@@ -1233,7 +1233,7 @@ TEST_P(FinanceTest, TotalsBeyondMoneysRangeAreRefusedAndALegacyAmountKeepsTheLis
                             {"FILTRO", "APAGAR"}};
     r = api().report("FormGRF_DESPES_Receit", chart);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(r.text(), tooLarge);
+    EXPECT_EQ(r.text().toStdString(), tooLarge.toStdString());
     server().exec("DELETE FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial});
 }
 

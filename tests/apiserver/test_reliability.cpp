@@ -388,8 +388,8 @@ TEST_P(ReliabilityTest, SignInFromACleanAddressIsNotQueuedBehindAFloodFromManyAd
                 "%.0f ms\n",
                 alone.totalMs, Addresses, attempts.load(), ms[2], ms.back());
     EXPECT_EQ(statuses, std::vector<long>(5, 200));
-    // Bound: median 1.5 s (before: behind every waiting wrong password, 7.6-9.2 s with 60 addresses;
-    // 0.2-0.7 s now, about two hashes, the upper end on a machine busy with other builds).
+    // Bound: median 1.5 s (before: behind every waiting wrong password, 8.7 s here and 7.6-9.2 s with
+    // 60 addresses; now about two hashes, 0.35 s against 0.34 s alone on a machine busy with builds).
     EXPECT_LT(ms[2], 1500.0);
 }
 
