@@ -244,8 +244,21 @@ TEST_P(ReliabilityTest, IdleAndSlowConnectionsAreClosedAfterTheReadTimeLimit)
         if (r.status != 200) std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(r.status, 200) << r.error.toStdString();
+    // A large body sent steadily is read to its end although it takes longer than the limit: it gets
+    // time by its declared length (256 KB: 4 s more).
+    {
+        RawSocket upload(s->port(), "127.0.0.3");
+        ASSERT_TRUE(upload.send("POST /?FLAG=4&ROTINA=T HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                user.token.toUtf8() + "\r\nContent-Length: 262144\r\n\r\n"));
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(800ms);
+            ASSERT_TRUE(upload.send(QByteArray(65536, ' ')));
+        }
+        bool closed = false;
+        const QByteArray answer = upload.receive(10s, &closed, "\r\n\r\n");
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.constData();
+    }
     // A kept-alive client that pauses longer than the limit simply reconnects.
-    std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(user.query(99).status, 200);
 }
 
