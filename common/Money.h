@@ -14,6 +14,11 @@ public:
     static constexpr int64_t Scale = 10000; // units per 1,00
     static constexpr int Decimals = 4;
 
+    // Largest magnitude a stored amount may have: 9.999.999.999.999,99. Fifteen significant
+    // digits, so it reads back exactly from SQLite (binary floating point) and fits NUMERIC(18,2).
+    // Client fields and the server refuse anything beyond it.
+    static constexpr Money maximoArmazenavel() { return fromUnits(99'999'999'999'999'900); }
+
     constexpr Money() = default;
     static constexpr Money fromUnits(int64_t units) { Money m; m.v_ = units; return m; }
     static constexpr Money fromInt(int64_t whole) { return fromUnits(whole * Scale); }
@@ -53,6 +58,25 @@ public:
     // Divides into n parts: the first parts get the rounded share (to 'decimals' places) and the
     // last one takes the remainder, so the parts always sum to the whole.
     Money share(int64_t n, int64_t index, int decimals = 2) const;
+
+    // Sum and difference that report an overflow (nullopt) instead of wrapping: for totals.
+    std::optional<Money> somaVerificada(Money o) const
+    {
+        int64_t r;
+        if (__builtin_add_overflow(v_, o.v_, &r)) return std::nullopt;
+        return fromUnits(r);
+    }
+    std::optional<Money> subtracaoVerificada(Money o) const
+    {
+        int64_t r;
+        if (__builtin_sub_overflow(v_, o.v_, &r)) return std::nullopt;
+        return fromUnits(r);
+    }
+    // |value| within maximoArmazenavel(); the store keeps it exactly.
+    constexpr bool armazenavel() const
+    {
+        return v_ <= maximoArmazenavel().v_ && v_ >= -maximoArmazenavel().v_;
+    }
 
     constexpr auto operator<=>(const Money&) const = default;
     constexpr bool isZero() const { return v_ == 0; }

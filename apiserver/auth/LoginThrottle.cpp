@@ -59,6 +59,13 @@ void LoginThrottle::succeeded(const QString& name, const QString& address)
     byName_.erase(nameKey(name, address));
 }
 
+bool LoginThrottle::recentFailures(const QString& address, Clock::time_point now)
+{
+    std::lock_guard lock(m_);
+    const auto it = byAddress_.find(address);
+    return it != byAddress_.end() && it->second.failures > 0 && now - it->second.last <= Memory;
+}
+
 void LoginThrottle::prune(Clock::time_point now)
 {
     if (now - lastPrune_ < std::chrono::minutes(1) && byName_.size() + byAddress_.size() < MaxEntries) return;

@@ -23,6 +23,9 @@ public:
                                Clock::time_point now = Clock::now());
     void failed(const QString& name, const QString& address, Clock::time_point now = Clock::now());
     void succeeded(const QString& name, const QString& address);
+    // Whether sign-ins from this address failed recently (any name): such attempts wait behind
+    // those of other addresses.
+    bool recentFailures(const QString& address, Clock::time_point now = Clock::now());
 
     // The text of a refusal.
     static QString message(int seconds);

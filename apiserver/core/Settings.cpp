@@ -167,6 +167,7 @@ ServerSettings loadSettings(const CommandLine& cmd)
         number("MaxConexoes", s.maxConnections, 0, 1000000);
         number("MaxConexoesPorEndereco", s.maxConnectionsPerAddress, 0, 1000000);
         number("ArquivosAbertos", s.openFiles, 0, 100000000);
+        number("TempoLimiteLeituraSegundos", s.readTimeoutSeconds, 1, 3600);
         number("ThreadsSenha", s.passwordThreads, 0, 64);
         number("TentativasSenha", s.failedLoginsPerName, 1, 1000000);
         number("TentativasSenhaEndereco", s.failedLoginsPerAddress, 1, 1000000);

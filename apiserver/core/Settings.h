@@ -26,6 +26,7 @@ struct ServerSettings
     int maxConnections = 0;                     // MaxConexoes (0 = from the open-file limit)
     int maxConnectionsPerAddress = 0;           // MaxConexoesPorEndereco (0 = a quarter of MaxConexoes)
     int openFiles = 0;                          // ArquivosAbertos (0 = raise the soft limit to the hard one)
+    int readTimeoutSeconds = 15;                // TempoLimiteLeituraSegundos: a request's head (and idle time)
     int passwordThreads = 0;                    // ThreadsSenha (0 = half the cores, at least 1)
     int failedLoginsPerName = 5;                // TentativasSenha: per user name and address
     int failedLoginsPerAddress = 20;            // TentativasSenhaEndereco: per address, any name

@@ -3,6 +3,7 @@
 #include "datasets/DataSetSupport.h"
 #include "datasets/Families.h"
 
+#include <QSqlError>
 #include <map>
 
 namespace orv::server {
@@ -11,14 +12,23 @@ namespace {
 
 using FT = FieldType;
 
-Money fromCents(const QVariant& v)
+// SQLite's SUM of integers fails on an overflow instead of wrapping: the total is too large. Groups
+// are stepped as they are read, so a failure may also end next() early: checked after the rows.
+QSqlQuery sumQuery(Db& db, const QString& sql, const QVariantList& params)
 {
-    if (v.isNull()) return Money();
-    // PostgreSQL sums BIGINT into NUMERIC (exact text); SQLite gives an integer.
-    QString s = v.toString();
-    const qsizetype dot = s.indexOf('.');
-    if (dot >= 0) s.truncate(dot);
-    return Money::fromUnits(s.toLongLong() * (Money::Scale / 100));
+    try {
+        return db.exec(sql, params);
+    } catch (const DbError& e) {
+        if (e.message().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
+        throw;
+    }
+}
+
+void checkRead(const QSqlQuery& q)
+{
+    if (!q.lastError().isValid()) return;
+    if (q.lastError().text().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
+    throw DbError(QString("Erro no banco de dados: %1").arg(q.lastError().text()));
 }
 
 QString cents(const QString& column)
@@ -30,11 +40,13 @@ QString cents(const QString& column)
 Money openDue(Db& db, bool receivable, int filial, const QDate& from, const QDate& to)
 {
     const QString p = receivable ? "T06_" : "T07_";
-    QSqlQuery q = db.exec(QString("SELECT %1 FROM %2 WHERE %3NumFilial = ? AND %3Quitacao IS NULL AND "
+    QSqlQuery q = sumQuery(db, QString("SELECT %1 FROM %2 WHERE %3NumFilial = ? AND %3Quitacao IS NULL AND "
                                   "%3Vencimento >= ? AND %3Vencimento <= ?")
                               .arg(cents(p + "Total"), receivable ? "T06_ARECEB" : "T07_APAGAR", p),
                           {filial, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
-    return q.next() ? fromCents(q.value(0)) : Money();
+    if (q.next()) return moneyFromCents(q.value(0));
+    checkRead(q);
+    return Money();
 }
 
 void dashboard(Db& db, const Request& req, MemTable& out)
@@ -86,15 +98,17 @@ void despesasReceitas(Db& db, const Request& req, MemTable& out)
         }
         if (!paid) sql += QString(" AND %1Quitacao IS NULL").arg(p);
         sql += " GROUP BY " + date;
-        QSqlQuery q = db.exec(sql, params);
+        QSqlQuery q = sumQuery(db, sql, params);
         while (q.next()) {
             const QVariant v = q.value(0);
             const QDate d = v.typeId() == QMetaType::QDate
                                 ? v.toDate()
                                 : QDate::fromString(v.toString().left(10), Qt::ISODate);
             if (!d.isValid()) continue;
-            totals[{d.year(), d.month(), receivable ? "Receita" : "Despesa"}] += fromCents(q.value(1));
+            Money& total = totals[{d.year(), d.month(), receivable ? "Receita" : "Despesa"}];
+            total = addTotal(total, moneyFromCents(q.value(1)));
         }
+        checkRead(q);
     }
     MemTable::Loader loader(out);
     loader.addField({"MEM_Ano", FT::Integer});

@@ -49,11 +49,46 @@ Money moneyFromDb(const QVariant& v)
     case QMetaType::ULongLong:
         return Money::fromInt(v.toLongLong());
     default: {
-        const auto m = Money::parse(QStringView(v.toString()));
-        if (!m) throw Error(QString("Valor monetário inválido no banco de dados: %1").arg(v.toString()));
-        return m->rounded(2);
+        const QString s = v.toString();
+        if (const auto m = Money::parse(QStringView(s))) return m->rounded(2);
+        // A number beyond Money's range (stored before amounts were bounded) is shown at the range's
+        // edge rather than failing every listing that contains it; totals over it are refused.
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (ok && std::isfinite(d)) return Money::fromDouble(d).rounded(2);
+        throw Error(QString("Valor monetário inválido no banco de dados: %1").arg(s));
     }
     }
+}
+
+const QString TotalTooLargeMessage = QStringLiteral("O total excede o limite de valores do sistema.");
+
+Money addTotal(Money a, Money b)
+{
+    const auto sum = a.somaVerificada(b);
+    if (!sum) throw RequestError(TotalTooLargeMessage);
+    return *sum;
+}
+
+Money moneyFromCents(const QVariant& cents)
+{
+    if (cents.isNull()) return Money();
+    QString s = cents.toString();
+    const qsizetype dot = s.indexOf('.');
+    if (dot >= 0) s.truncate(dot);
+    bool ok = false;
+    const qint64 c = s.toLongLong(&ok);
+    int64_t units = 0;
+    if (!ok || __builtin_mul_overflow(c, Money::Scale / 100, &units)) throw RequestError(TotalTooLargeMessage);
+    return Money::fromUnits(units);
+}
+
+Money storableMoney(Money m, const QString& field)
+{
+    if (m.armazenavel()) return m;
+    const Money max = Money::maximoArmazenavel();
+    throw RequestError(m > Money() ? QString("O campo %1 aceita no máximo %2.").arg(field, max.format())
+                                   : QString("O campo %1 aceita no mínimo %2.").arg(field, (-max).format()));
 }
 
 namespace {
@@ -377,13 +412,20 @@ QVariant readMoney(const MemTable& in, const QString& field)
     try {
         Money m;
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
-            const auto parsed = Money::parse(QStringView(f->asString().trimmed()));
-            if (!parsed) badField(field);
+            const QString text = f->asString().trimmed();
+            const auto parsed = Money::parse(QStringView(text));
+            if (!parsed) {
+                // A well-formed number too large even for Money gets the bound's text, not "invalid".
+                bool ok = false;
+                const double d = text.toDouble(&ok);
+                if (ok && std::isfinite(d)) storableMoney(Money::fromDouble(d), field);
+                badField(field);
+            }
             m = *parsed;
         } else {
             m = f->asMoney();
         }
-        m = m.rounded(2);
+        m = storableMoney(m.rounded(2), field);
         return QVariant(m.toString());
     } catch (const RequestError&) {
         throw;

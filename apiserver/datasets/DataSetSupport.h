@@ -38,12 +38,23 @@ Money moneyFromDb(const QVariant& v);
 QVariant readInteger(const MemTable& in, const QString& field);
 QVariant readBoolean(const MemTable& in, const QString& field);
 QVariant readDate(const MemTable& in, const QString& field);
-QVariant readMoney(const MemTable& in, const QString& field);            // exact text "1234.56"
+// Exact text "1234.56"; an amount beyond Money::maximoArmazenavel() is refused (400) naming the field.
+QVariant readMoney(const MemTable& in, const QString& field);
 // A text longer than 'size' characters (size > 0) is refused with RequestError 400 naming the
 // field and its limit: nothing is ever cut silently.
 QVariant readString(const MemTable& in, const QString& field, int size);
 // The text of that refusal.
 QString tooLongMessage(const QString& field, int size);
+
+// Amounts: 'm' itself when the store keeps it exactly, else RequestError 400 naming the field.
+Money storableMoney(Money m, const QString& field);
+// Totals: a + b, or RequestError 400 TotalTooLargeMessage when the sum leaves Money's range (never a
+// wrapped figure).
+extern const QString TotalTooLargeMessage;
+Money addTotal(Money a, Money b);
+// A sum of whole cents as the database answers it (SQLite integer, PostgreSQL NUMERIC text), checked
+// the same way.
+Money moneyFromCents(const QVariant& cents);
 
 // The record key of the current row: 0 for a new record; RequestError 400 when the field is
 // missing, not a number or negative.

@@ -322,12 +322,12 @@ void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo
     if (bankToo) checkBank(db, e.banco, e.filial);
 }
 
-Money totalOf(const Entry& e)
+Money totalOf(const EntryKind& k, const Entry& e)
 {
     const Money total = (e.valor ? *e.valor : Money()) + (e.juros ? *e.juros : Money());
     if (total <= Money())
         throw RequestError("O total (valor + acréscimo/desconto) precisa ser maior que zero.");
-    return total;
+    return storableMoney(total, k.f("Total"));
 }
 
 // ---- The one place each change of an entry goes through ---------------------------------------
@@ -550,7 +550,7 @@ qint64 insertCash(Db& db, const EntryKind& k, const Request& req, Entry e)
     if (!e.juros) e.juros = Money();
     validateRecord(db, k, e);
     validateSettlement(db, k, e);
-    const Money total = totalOf(e);
+    const Money total = totalOf(k, e);
     e.total = total;
     e.origParcial = 0;
     if (!hasDigit(e.parcela)) e.parcela = label(1, 1);
@@ -605,7 +605,7 @@ qint64 settleOne(Db& db, const EntryKind& k, const Request& req, const MemTable&
     if (!e.juros) e.juros = Money();
     validateRecord(db, k, e);
     validateSettlement(db, k, e);
-    const Money total = totalOf(e);
+    const Money total = totalOf(k, e);
     Columns c = {
         {k.partner, e.partner},
         {k.f("NumPlano"), e.plano},

@@ -23,6 +23,7 @@
 namespace {
 
 std::atomic<std::uint64_t> smallBodyLimit{16 * 1024};
+std::atomic<std::uint64_t> largeBodyLimit{64 * 1024 * 1024};
 std::atomic<const orv::server::TokenSigner*> bodySigner{nullptr};
 std::atomic<qint64> lastAcceptLog{0};
 std::atomic<std::uint64_t> failedAccepts{0};
@@ -68,6 +69,14 @@ bool orv_restinio_large_body_allowed(const restinio::http_request_header_t& head
     } catch (...) {
         return false;
     }
+}
+
+std::chrono::steady_clock::duration orv_restinio_body_time(std::uint64_t declaredLength) noexcept
+{
+    // One more second per 64 KB (a slow line still sends a 64 MB document in time); a length over the
+    // limit, or unknown (chunked), gets nothing.
+    if (declaredLength > largeBodyLimit.load()) return {};
+    return std::chrono::milliseconds(declaredLength / 64);
 }
 
 namespace orv::server {
@@ -168,6 +177,34 @@ private:
     std::map<restinio::asio_ns::ip::address, std::size_t> byAddress_;
 };
 
+// Password requests queued or running, per client address.
+class InFlight
+{
+public:
+    // Counts one more; true when it is the address's only one.
+    bool enter(const QString& address)
+    {
+        std::lock_guard lock(m_);
+        return ++count_[address] == 1;
+    }
+    void leave(const QString& address)
+    {
+        std::lock_guard lock(m_);
+        auto it = count_.find(address);
+        if (it != count_.end() && --it->second <= 0) count_.erase(it);
+    }
+    struct Leave
+    {
+        InFlight& in;
+        QString address;
+        ~Leave() { in.leave(address); }
+    };
+
+private:
+    std::mutex m_;
+    std::map<QString, int> count_;
+};
+
 struct PlainTraits : restinio::default_traits_t
 {
     using ip_blocker_t = ConnectionGate;
@@ -215,6 +252,7 @@ struct HttpServer::Impl
     std::unique_ptr<restinio::asio_ns::signal_set> signalSet;
     std::vector<std::thread> threads;
     std::unique_ptr<WorkPool> reads, writes, passwords;
+    InFlight passwordsInFlight;
     std::size_t maxConnections = 0, maxPerAddress = 0;
 
     explicit Impl(ServerContext& c) : ctx(c) {}
@@ -250,7 +288,29 @@ struct HttpServer::Impl
                          : kind == RequestKind::Write  ? *writes
                                                        : *reads;
         ServerContext* c = &ctx;
-        const bool queued = pool.submit([c, req, r] { answer(req, handleRequest(*c, *r)); });
+        bool queued = false;
+        if (kind == RequestKind::Password) {
+            // A sign-in from an address with recent failures, or with another one still waiting, goes
+            // behind the others: a flood of wrong passwords from many addresses never delays a person
+            // signing in from elsewhere.
+            const bool later = !passwordsInFlight.enter(r->remoteAddress) ||
+                               ctx.loginThrottle->recentFailures(r->remoteAddress);
+            Impl* impl = this;
+            queued = pool.submit(
+                [impl, c, req, r] {
+                    HttpResponse a;
+                    {
+                        // Counted out before the answer leaves: the client's next attempt may come at once.
+                        InFlight::Leave leave{impl->passwordsInFlight, r->remoteAddress};
+                        a = handleRequest(*c, *r);
+                    }
+                    answer(req, std::move(a));
+                },
+                later);
+            if (!queued) passwordsInFlight.leave(r->remoteAddress);
+        } else {
+            queued = pool.submit([c, req, r] { answer(req, handleRequest(*c, *r)); });
+        }
         if (!queued) {
             HttpResponse busy;
             busy.status = 503;
@@ -274,7 +334,8 @@ struct HttpServer::Impl
             // Declared lengths over the limit are refused from the headers, others as they are read.
             .incoming_http_msg_limits(
                 restinio::incoming_http_msg_limits_t{}.max_body_size(std::uint64_t(s.bodyLimitBytes)))
-            .read_next_http_message_timelimit(std::chrono::minutes(5))
+            // An idle connection, or one that has not sent its request head, is closed after this.
+            .read_next_http_message_timelimit(std::chrono::seconds(s.readTimeoutSeconds))
             .write_http_response_timelimit(std::chrono::minutes(5))
             .handle_request_timeout(std::chrono::minutes(10))
             .ip_blocker(gate)
@@ -337,6 +398,7 @@ void HttpServer::start()
     d->maxPerAddress = s.maxConnectionsPerAddress > 0 ? std::size_t(s.maxConnectionsPerAddress)
                                                       : std::max<std::size_t>(8, d->maxConnections / 4);
     smallBodyLimit = std::uint64_t(std::min(s.smallBodyLimitBytes, s.bodyLimitBytes));
+    largeBodyLimit = std::uint64_t(s.bodyLimitBytes);
     bodySigner = d->ctx.tokens.get();
 
     // SQLite has one writer at a time: a second thread only parses the next document meanwhile.

@@ -16,3 +16,5 @@ std::chrono::milliseconds orv_restinio_accept_pause() noexcept;
 // and expiry are valid (the whole limit then applies).
 std::uint64_t orv_restinio_small_body_limit() noexcept;
 bool orv_restinio_large_body_allowed(const restinio::http_request_header_t& header) noexcept;
+// Time allowed to read a body of this declared length, beyond the request's time limit.
+std::chrono::steady_clock::duration orv_restinio_body_time(std::uint64_t declaredLength) noexcept;

@@ -2,7 +2,8 @@
 # descriptor left), and it applies one body limit to every request. Three of its headers are copied
 # into the build tree with small changes and found before the installed ones:
 #   impl/acceptor.hpp        a failed accept is logged and retried after a short pause;
-#   impl/connection.hpp      takes the changed parser callbacks below;
+#   impl/connection.hpp      takes the changed parser callbacks below, and gives a declared body
+#                            time by its length beyond the request's time limit;
 #   impl/parser_callbacks.ipp a body larger than the small limit is refused, from its declared length
 #                            or as it is read, unless the request carries a signed token.
 # Each change is checked against the installed text: another version of the library stops the
@@ -67,6 +68,41 @@ orv_patch(impl/connection.hpp
   "#include <restinio/impl/connection_base.hpp>"
   "#include <restinio/impl/connection_base.hpp>
 #include \"http/RestinioHooks.h\"")
+# The time limit of a request covers its head; a declared body gets time by its length on top
+# (orv_restinio_body_time), once per request, so a large document on a slow line is not cut while
+# a connection that trickles bytes is still closed.
+orv_patch(impl/connection.hpp
+  "			m_input.reset_parser();
+"
+  "			m_input.reset_parser();
+			m_orv_body_time_given = false;
+")
+orv_patch(impl/connection.hpp
+  "			if( m_input.m_parser_ctx.m_message_complete )
+			{
+				on_request_message_complete();
+			}
+			else
+				consume_message();"
+  "			if( m_input.m_parser_ctx.m_message_complete )
+			{
+				on_request_message_complete();
+			}
+			else
+			{
+				if( m_input.m_parser_ctx.m_leading_headers_completed &&
+					!m_orv_body_time_given &&
+					m_current_timeout_cb == &connection_t::handle_read_timeout )
+				{
+					m_orv_body_time_given = true;
+					m_current_timeout_after += orv_restinio_body_time( parser.content_length );
+				}
+				consume_message();
+			}")
+orv_patch(impl/connection.hpp
+  "		timout_cb_t m_current_timeout_cb{ nullptr };"
+  "		timout_cb_t m_current_timeout_cb{ nullptr };
+		bool m_orv_body_time_given{ false };")
 orv_patch_end(impl/connection.hpp)
 
 orv_patch_begin(impl/parser_callbacks.ipp)

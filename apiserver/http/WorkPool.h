@@ -25,13 +25,16 @@ public:
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
-    // False (and the job is not taken) when the queue is full or the pool stopped.
-    bool submit(std::function<void()> job)
+    // False (and the job is not taken) when its lane is full or the pool stopped. Jobs of the first
+    // lane are always taken before those of the second ('later'), and each lane has its own
+    // 'maxQueued' places, so a flood kept in the second lane neither delays nor crowds out the first.
+    bool submit(std::function<void()> job, bool later = false)
     {
         {
             std::lock_guard lock(m_);
-            if (stopping_ || (maxQueued_ > 0 && queue_.size() >= maxQueued_)) return false;
-            queue_.push_back(std::move(job));
+            auto& queue = queues_[later ? 1 : 0];
+            if (stopping_ || (maxQueued_ > 0 && queue.size() >= maxQueued_)) return false;
+            queue.push_back(std::move(job));
         }
         cv_.notify_one();
         return true;
@@ -58,10 +61,11 @@ private:
             std::function<void()> job;
             {
                 std::unique_lock lock(m_);
-                cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                job = std::move(queue_.front());
-                queue_.pop_front();
+                cv_.wait(lock, [this] { return stopping_ || !queues_[0].empty() || !queues_[1].empty(); });
+                auto& queue = !queues_[0].empty() ? queues_[0] : queues_[1];
+                if (queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
             }
             job();
         }
@@ -70,7 +74,7 @@ private:
     std::size_t maxQueued_;
     std::mutex m_;
     std::condition_variable cv_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<std::function<void()>> queues_[2];
     std::vector<std::thread> threads_;
     bool stopping_ = false;
 };

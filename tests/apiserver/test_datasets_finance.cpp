@@ -1059,6 +1059,184 @@ TEST_P(FinanceTest, DashboardFiguresAndChartRowsAreExactTotals)
     EXPECT_EQ(bad.status, 400);
 }
 
+// ---- amounts at the edges of what the store keeps -----------------------------------------------
+
+const QString BoundMessage = "O campo %1 aceita no máximo 9.999.999.999.999,99.";
+
+TEST_P(FinanceTest, AmountsUpToTheBoundReadBackExactlyAndLargerOnesAreRefused)
+{
+    const char* max = "9999999999999.99";
+    // At the bound: an open entry, a cash payment with the largest discount and a transfer read back
+    // to the cent on both back ends (a 16-digit amount used to read back as 100.000.000.000.000,00).
+    const qint64 open = writeOk(6, *receivable(0, m(max), D0, D0));
+    auto cash = payable(0, m(max), D0, D0);
+    cash->edit();
+    cash->fieldByName("T07_Quitacao")->setValue(D0);
+    cash->fieldByName("T07_Juros")->setValue(m("-9999999999999.98"));
+    cash->fieldByName("T07_Pago")->setValue(m("0.01"));
+    cash->fieldByName("T07_NumBanco")->setValue(mk.banco);
+    cash->post();
+    const qint64 paid = writeOk(7, *cash);
+    auto entry = openRow(6, open);
+    EXPECT_EQ(entry->fieldByName("T06_Valor")->asMoney(), money(max));
+    EXPECT_EQ(entry->fieldByName("T06_Total")->asMoney(), money(max));
+    auto settled = search(57, QString::number(paid), D0, D0);
+    ASSERT_EQ(settled->recordCount(), 1);
+    settled->first();
+    EXPECT_EQ(settled->fieldByName("T07_Valor")->asMoney(), money(max));
+    EXPECT_EQ(settled->fieldByName("T07_Juros")->asMoney(), money("-9999999999999.98"));
+    EXPECT_EQ(settled->fieldByName("T07_Total")->asMoney(), money("0.01"));
+    const QString banks = tag();
+    const qint64 credit = writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
+                                              {"T10_Banco", FT::String, banks + " CRED"},
+                                              {"T10_NumFilial", FT::Integer, mk.filial}}));
+    auto transfer = [&](const QVariant& total) {
+        return oneRow({{"T12_NumTransf", FT::Integer, 0},
+                       {"T12_NumBanco_D", FT::Integer, mk.banco},
+                       {"T12_NumBanco_C", FT::Integer, credit},
+                       {"T12_Data", FT::Date, D0},
+                       {"T12_Obs1", FT::String, banks, 60},
+                       {"T12_Total", FT::Money, total},
+                       {"T12_Cheque", FT::Integer, 0}});
+    };
+    const qint64 t12 = writeOk(12, *transfer(m(max)));
+    MemTable transfers;
+    HttpResult r = api().queryParams(12, QString::number(t12), "", "", "");
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    r.loadInto(transfers);
+    transfers.first();
+    EXPECT_EQ(transfers.fieldByName("T12_Total")->asMoney(), money(max));
+
+    // Beyond it: 400 naming the field, nothing stored.
+    const qint64 before = server().count("T06_ARECEB") + server().count("T07_APAGAR");
+    struct Case
+    {
+        const char* what;
+        int flag;
+        std::function<std::unique_ptr<MemTable>()> row;
+        QString message;
+    };
+    auto receivableWith = [&](const char* field, const QVariant& v) {
+        return [=, this] {
+            auto t = receivable(0, m("10"), D0, D0);
+            t->edit();
+            t->fieldByName(field)->setValue(v);
+            t->post();
+            return t;
+        };
+    };
+    auto cashWith = [&](const char* valor, const char* juros) {
+        return [=, this] {
+            auto t = receivable(0, m(valor), D0, D0);
+            t->edit();
+            t->fieldByName("T06_Quitacao")->setValue(D0);
+            t->fieldByName("T06_Juros")->setValue(m(juros));
+            t->fieldByName("T06_Recebido")->setValue(m("1"));
+            t->fieldByName("T06_NumBanco")->setValue(mk.banco);
+            t->post();
+            return t;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"one cent over", 6, receivableWith("T06_Valor", m("10000000000000.00")), BoundMessage.arg("T06_Valor")},
+        {"the amount that blanked the lists", 6, receivableWith("T06_Valor", m("922337203685477.58")),
+         BoundMessage.arg("T06_Valor")},
+        {"text beyond 64 bits", 6,
+         [&] {
+             // The same row with the amount as text, as a hand-written document may send it.
+             auto t = receivable(0, m("10"), D0, D0);
+             auto row = std::make_unique<MemTable>();
+             for (int i = 0; i < t->fieldCount(); ++i) {
+                 const bool text = t->fieldDef(i).name == "T06_Valor";
+                 row->addField(t->fieldDef(i).name, text ? FT::String : t->fieldDef(i).type,
+                               text ? 40 : t->fieldDef(i).size);
+             }
+             row->open();
+             row->append();
+             for (int i = 0; i < t->fieldCount(); ++i)
+                 row->fieldByName(t->fieldDef(i).name)->setValue(t->fieldByName(t->fieldDef(i).name)->value());
+             row->fieldByName("T06_Valor")->setValue(QString("100000000000000000000"));
+             row->post();
+             return row;
+         },
+         BoundMessage.arg("T06_Valor")},
+        {"discount under the bound", 6, cashWith("10", "-10000000000000"),
+         "O campo T06_Juros aceita no mínimo -9.999.999.999.999,99."},
+        {"value plus interest over the bound", 6, cashWith(max, "0.01"), BoundMessage.arg("T06_Total")},
+        {"transfer", 12, [&] { return transfer(m("10000000000000")); }, BoundMessage.arg("T12_Total")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        r = api().write(c.flag, *c.row());
+        EXPECT_EQ(r.status, 400);
+        EXPECT_EQ(r.text().toStdString(), c.message.toStdString());
+    }
+    EXPECT_EQ(server().count("T06_ARECEB") + server().count("T07_APAGAR"), before);
+    // A single settlement over the bound is refused the same way.
+    r = settle(api(), open, D0, "0.01", "1");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text().toStdString(), BoundMessage.arg("T06_Total").toStdString());
+    // Amounts this large would only disturb the totals of other tests over every branch.
+    server().exec("DELETE FROM T12_TRANSF WHERE T12_NumTransf = ?", {t12});
+    server().exec("DELETE FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial});
+    server().exec("DELETE FROM T07_APAGAR WHERE T07_NumFilial = ?", {mk.filial});
+}
+
+TEST_P(FinanceTest, TotalsBeyondMoneysRangeAreRefusedAndALegacyAmountKeepsTheListing)
+{
+    const QDate today = QDate::currentDate();
+    // An amount stored before amounts were bounded, beyond the last cent Money holds on SQLite
+    // (a double there): the branch's listing still answers, with the row at the range's edge.
+    const qint64 legacy = writeOk(6, *receivable(0, m("1"), today, today));
+    const qint64 normal = writeOk(6, *receivable(0, m("2.50"), today, today));
+    server().exec("UPDATE T06_ARECEB SET T06_Valor = 922337203685477.58, T06_Total = 922337203685477.58 "
+                  "WHERE T06_NumTitulo = ?",
+                  {legacy});
+    auto list = search(6, "", today, today);
+    ASSERT_EQ(list->recordCount(), 2);
+    ASSERT_TRUE(list->locate("T06_NumTitulo", legacy));
+    EXPECT_EQ(list->fieldByName("T06_Valor")->asMoney(), money("922337203685477.58"));
+    // A total over it is refused, never wrapped to a negative figure; its deletion restores the dashboard.
+    const QString tooLarge = "O total excede o limite de valores do sistema.";
+    HttpResult r = api().query(60, QString::number(mk.filial), false);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text().toStdString(), tooLarge.toStdString());
+    ASSERT_EQ(api().remove(6, legacy).status, 200);
+    r = api().query(60, QString::number(mk.filial), false);
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    MemTable d;
+    r.loadInto(d);
+    d.first();
+    EXPECT_EQ(d.fieldByName("qReceberDia")->asMoney(), money("2.50"));
+    ASSERT_EQ(api().remove(6, normal).status, 200);
+
+    // 93 entries at the bound, 47 due on one day and 46 on the next: each day's sum fits, the
+    // month's does not (the chart adds the days up).
+    const QDate day(2031, 5, 10);
+    auto rows = receivable(0, m("9999999999999.99"), day, day);
+    rows->first();
+    QVariantList values;
+    for (int i = 0; i < rows->fieldCount(); ++i)
+        values << rows->fieldByName(rows->fieldDef(i).name)->value();
+    for (int n = 1; n < 93; ++n) {
+        rows->append();
+        for (int i = 0; i < rows->fieldCount(); ++i)
+            rows->fieldByName(rows->fieldDef(i).name)->setValue(values[i]);
+        rows->fieldByName("T06_Vencimento")->setValue(n < 47 ? day : day.addDays(1));
+        rows->post();
+    }
+    r = api().write(6, *rows, false);
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    const QJsonObject chart{{"FILIAL", QString::number(mk.filial)},
+                            {"DATA1", day.toString("dd/MM/yyyy")},
+                            {"DATA2", day.addDays(1).toString("dd/MM/yyyy")},
+                            {"FILTRO", "APAGAR"}};
+    r = api().report("FormGRF_DESPES_Receit", chart);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text().toStdString(), tooLarge.toStdString());
+    server().exec("DELETE FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial});
+}
+
 // ---- row versions and audit rows ---------------------------------------------------------------
 
 const QString Stale = "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.";

@@ -5,6 +5,7 @@
 #include "support/ServerFixture.h"
 
 #include "dataset/DataSetJson.h"
+#include "http/WorkPool.h"
 #include "store/Database.h"
 
 #include <QDateTime>
@@ -41,9 +42,15 @@ QString tag()
 class RawSocket
 {
 public:
-    explicit RawSocket(int port)
+    explicit RawSocket(int port, const char* from = nullptr)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from && fd_ >= 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -197,6 +204,64 @@ TEST_P(ReliabilityTest, ConnectionsBeyondTheCapAreClosedAtOnce)
     EXPECT_EQ(r.status, 200) << r.error.toStdString();
 }
 
+TEST_P(ReliabilityTest, IdleAndSlowConnectionsAreClosedAfterTheReadTimeLimit)
+{
+    // Two addresses fill every place with connections that send nothing, half a request head, or a
+    // head whose body never comes; a signed-in user from a third address is shut out meanwhile.
+    auto s = ownServer(GetParam(), {"MaxConexoes=20", "MaxConexoesPorEndereco=10", "TempoLimiteLeituraSegundos=2"});
+    ApiClient user(s->baseUrl());
+    user.sourceAddress = "127.0.0.3";
+    ASSERT_EQ(user.login("ADMIN", "ADMIN").status, 200);
+    std::vector<std::unique_ptr<RawSocket>> idle;
+    for (const char* from : {"127.0.0.1", "127.0.0.2"})
+        for (int i = 0; i < 10; ++i) {
+            idle.push_back(std::make_unique<RawSocket>(s->port(), from));
+            ASSERT_TRUE(idle.back()->connected());
+            if (i % 3 == 1) idle.back()->send("GET /login HTTP/1.1\r\nHost: x\r\n");
+            if (i % 3 == 2) idle.back()->send("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"a\"");
+        }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        RawSocket shut(s->port(), "127.0.0.3");
+        bool closed = false;
+        shut.send(loginRequest());
+        EXPECT_TRUE(shut.receive(5s, &closed).isEmpty());
+        EXPECT_TRUE(closed);
+    }
+    // Each is closed by the server within the limit and the check's second.
+    for (auto& c : idle) {
+        bool closed = false;
+        const QByteArray got = c->receive(10s, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(got.isEmpty()) << got.constData();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("20 idle or slow connections closed after %.1f s (limit 2 s)\n", seconds);
+    EXPECT_LT(seconds, 6.0);
+    HttpResult r;
+    for (int i = 0; i < 100 && r.status != 200; ++i) {
+        r = user.query(99);
+        if (r.status != 200) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(r.status, 200) << r.error.toStdString();
+    // A large body sent steadily is read to its end although it takes longer than the limit: it gets
+    // time by its declared length (256 KB: 4 s more).
+    {
+        RawSocket upload(s->port(), "127.0.0.3");
+        ASSERT_TRUE(upload.send("POST /?FLAG=4&ROTINA=T HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                user.token.toUtf8() + "\r\nContent-Length: 262144\r\n\r\n"));
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(800ms);
+            ASSERT_TRUE(upload.send(QByteArray(65536, ' ')));
+        }
+        bool closed = false;
+        const QByteArray answer = upload.receive(10s, &closed, "\r\n\r\n");
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.constData();
+    }
+    // A kept-alive client that pauses longer than the limit simply reconnects.
+    EXPECT_EQ(user.query(99).status, 200);
+}
+
 TEST_P(ReliabilityTest, BodiesOverTheLimitsAreRefusedBeforeTheyAreRead)
 {
     auto s = ownServer(GetParam(), {"LimiteCorpoKB=512", "LimiteCorpoSemTokenKB=8"});
@@ -291,6 +356,54 @@ TEST_P(ReliabilityTest, SignInFloodDoesNotDelayReads)
     // Bound: median 250 ms (0.4-2.3 s before, waiting behind the hashes; 1-50 ms now, the upper
     // end on a machine busy with other builds).
     EXPECT_LT(ms[15], 250.0);
+}
+
+TEST_P(ReliabilityTest, SignInFromACleanAddressIsNotQueuedBehindAFloodFromManyAddresses)
+{
+    // Throttling off and one password thread: every wrong attempt costs a whole hash. Ten addresses
+    // with three connections each keep 30 wrong passwords waiting at any time.
+    auto s = ownServer(GetParam(),
+                       {"TentativasSenha=1000000", "TentativasSenhaEndereco=1000000", "ThreadsSenha=1"});
+    constexpr int Addresses = 10, PerAddress = 3;
+    ApiClient user(s->baseUrl());
+    user.sourceAddress = "127.0.0.2";
+    const HttpResult alone = user.login("ADMIN", "ADMIN");
+    ASSERT_EQ(alone.status, 200);
+    std::atomic<bool> stop{false};
+    std::atomic<int> attempts{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < Addresses * PerAddress; ++i)
+        attackers.emplace_back([&, i] {
+            ApiClient c(s->baseUrl());
+            c.sourceAddress = QString("127.0.1.%1").arg(i / PerAddress + 1);
+            while (!stop) {
+                c.login("ADMIN", "WRONG");
+                ++attempts;
+            }
+        });
+    // One attempt per address goes first; once those are answered every address has failed.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (attempts < Addresses && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    std::vector<double> ms;
+    std::vector<long> statuses;
+    for (int i = 0; i < 5; ++i) {
+        const HttpResult r = user.login("ADMIN", "ADMIN");
+        statuses.push_back(r.status);
+        ms.push_back(r.totalMs);
+    }
+    stop = true;
+    s->kill(); // the attempts still waiting would take a hash each
+    for (auto& t : attackers)
+        t.join();
+    std::sort(ms.begin(), ms.end());
+    std::printf("sign-in alone %.0f ms; during a flood from %d addresses (%d attempts): median %.0f ms, max "
+                "%.0f ms\n",
+                alone.totalMs, Addresses, attempts.load(), ms[2], ms.back());
+    EXPECT_EQ(statuses, std::vector<long>(5, 200));
+    // Bound: median 1.5 s (before: behind every waiting wrong password, 8.7 s here and 7.6-9.2 s with
+    // 60 addresses; now about two hashes, 0.35 s against 0.34 s alone on a machine busy with builds).
+    EXPECT_LT(ms[2], 1500.0);
 }
 
 TEST_P(ReliabilityTest, FailedSignInsAreThrottledPerNameAndAddressOnly)
@@ -579,4 +692,39 @@ TEST(DurabilityTest, SqliteAcknowledgesOnlyWhatSurvivesAPowerCut)
     QSqlQuery q = db.threadDb().exec("PRAGMA synchronous");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2); // FULL
+}
+
+TEST(WorkPoolTest, TheFirstLaneIsServedFirstAndEachLaneHasItsOwnPlaces)
+{
+    orv::server::WorkPool pool(1, 2);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::vector<int> order;
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(pool.submit([&] {
+        started = true;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    }));
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    auto job = [&](int n) {
+        return [&, n] {
+            std::lock_guard lock(m);
+            order.push_back(n);
+        };
+    };
+    EXPECT_TRUE(pool.submit(job(1), true));
+    EXPECT_TRUE(pool.submit(job(2), true));
+    EXPECT_FALSE(pool.submit(job(3), true)); // the second lane is full...
+    EXPECT_TRUE(pool.submit(job(4)));        // ...the first still takes jobs
+    EXPECT_TRUE(pool.submit(job(5)));
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    pool.stop();
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 1, 2}));
 }

@@ -112,6 +112,28 @@ TEST(Money, WireTextRoundTrips)
     EXPECT_EQ(Money::fromUnits(INT64_MIN + 1).toString(), "-922337203685477.5807");
 }
 
+TEST(Money, StorableBoundAndCheckedSums)
+{
+    EXPECT_EQ(Money::maximoArmazenavel(), M("9999999999999.99"));
+    EXPECT_EQ(Money::maximoArmazenavel().format(u"###,##0.00"), "9.999.999.999.999,99");
+    EXPECT_TRUE(M("9999999999999.99").armazenavel());
+    EXPECT_TRUE(M("-9999999999999.99").armazenavel());
+    EXPECT_FALSE(M("9999999999999.9901").armazenavel());
+    EXPECT_FALSE(M("-10000000000000").armazenavel());
+    // Every amount up to the bound survives a trip through a double printed with 15 digits
+    // (what SQLite keeps and gives back for a REAL).
+    for (const char* t : {"9999999999999.99", "-9999999999999.99", "1234567890123.45", "0.01", "8888888888888.87"}) {
+        const double d = M(t).toDouble();
+        EXPECT_EQ(Money::parse(QString::number(d, 'g', 15)), M(t)) << t;
+    }
+    const Money max = Money::fromUnits(INT64_MAX);
+    EXPECT_EQ(M("1.5").somaVerificada(M("2.25")), M("3.75"));
+    EXPECT_EQ(max.somaVerificada(Money::fromUnits(1)), std::nullopt);
+    EXPECT_EQ((-max).somaVerificada(Money::fromUnits(-2)), std::nullopt);
+    EXPECT_EQ((-max).subtracaoVerificada(Money::fromUnits(2)), std::nullopt);
+    EXPECT_EQ(M("1").subtracaoVerificada(M("3")), M("-2"));
+}
+
 TEST(Money, RoundingIsHalfAwayFromZero)
 {
     EXPECT_EQ(M("-0.005").rounded(2), M("-0.01"));
