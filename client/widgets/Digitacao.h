@@ -17,7 +17,7 @@ namespace orv {
 
 // Largest amount a money field takes unless the form gives its own limit: what every amount
 // column keeps exactly on both databases (15 significant digits).
-inline constexpr Money kMaximoValor = Money::fromUnits(99'999'999'999'999'900);
+inline constexpr Money kMaximoValor = Money::maximoArmazenavel();
 
 // An amount as a Brazilian clerk writes it: "1.234,56", "1234,56", "1234", "-5", "R$ 10,00";
 // thousands dots only in groups of three, at most two decimals. 'erro' gets the reason.
