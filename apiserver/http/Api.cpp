@@ -5,6 +5,7 @@
 #include "core/History.h"
 #include "core/RequestIds.h"
 #include "dataset/DataSetJson.h"
+#include "datasets/DataSetSupport.h"
 #include "http/Gzip.h"
 
 #include <QJsonDocument>
@@ -306,7 +307,12 @@ private:
                 throw RequestError("A senha atual não é válida. Informe a senha correta");
             }
             Db& d = db();
-            orv::server::changePassword(d, user, current, fresh, [&] { recordHistory(d, h); });
+            orv::server::changePassword(d, user, current, fresh, [&] {
+                recordHistory(d, h);
+                // The user's record changed: the audit row says so, the password masked.
+                const QJsonObject masked{{"T01_Senha", "***"}};
+                recordAudit(d, ChangeAuthor{user, rotina}, "T01_USUARI", user, 'A', masked, masked);
+            });
             // The change ended every earlier session, this one included: it goes on with a new token.
             QJsonObject answer;
             if (const auto generation = activeUserGeneration(d, user))
