@@ -621,33 +621,57 @@ void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& c, qint64
     recordAudit(db, who, c.table, key, 'A', was, now);
 }
 
-bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
-                  const QStringList& columns)
+qint64 readDeleteVersion(const Request& req, const QString& versionField)
 {
+    if (versionField.isEmpty()) return -1;
+    if (!req.versao) throw RequestError(missingDeleteVersionMessage(versionField), 409);
+    return *req.versao;
+}
+
+QString missingDeleteVersionMessage(const QString& versionField)
+{
+    return QString(
+               "A exclusão não informou a versão do registro (%1). Consulte-o novamente antes de excluir.")
+        .arg(versionField);
+}
+
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
+                  const QStringList& columns, const QString& versionColumn, qint64 readVersion)
+{
+    QJsonObject before;
     if (!columns.isEmpty()) {
         bool found = false;
-        const QJsonObject before = currentValues(db, table, keyColumn, key, columns, &found);
+        before = currentValues(db, table, keyColumn, key, columns, &found);
         if (!found) return false;
-        QSqlQuery d = db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-        const int n = d.numRowsAffected();
-        d.finish();
-        if (n != 1) return false;
-        recordAudit(db, who, table, key, 'E', before, {});
-        return true;
+    } else {
+        // Every column, read by name from the record itself.
+        QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+        if (!q.next()) return false;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QDate)
+                v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+            before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
+        }
+        q.finish();
     }
-    // Every column, read by name from the record itself.
-    QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-    if (!q.next()) return false;
-    QJsonObject before;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate)
-            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
-        before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
+    QString sql = QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn);
+    QVariantList params{key};
+    if (!versionColumn.isEmpty()) {
+        sql += QString(" AND %1 = ?").arg(versionColumn);
+        params << readVersion;
     }
-    q.finish();
-    db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}).finish();
+    QSqlQuery d = db.exec(sql, params);
+    const int n = d.numRowsAffected();
+    d.finish();
+    if (n != 1) {
+        if (versionColumn.isEmpty()) return false;
+        // Still there: changed since it was read (a concurrent delete waits, then finds it gone).
+        if (exists(db, QString("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}))
+            throw RequestError(StaleRecordMessage, 409);
+        return false;
+    }
     recordAudit(db, who, table, key, 'E', before, {});
     return true;
 }

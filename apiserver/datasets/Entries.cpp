@@ -418,13 +418,15 @@ bool updateEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entr
     return true;
 }
 
-// Deletes an open entry, or moves a settled one into the deletion store with when and who.
+// Deletes an open entry, or moves a settled one into the deletion store with when and who; only
+// while it is still in the state and at the version 'stored' has (false otherwise).
 bool deleteEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& stored, bool settled)
 {
     const qint64 key = stored.key;
     const int user = who.numUsuario;
-    const QString where = QString(" WHERE %1 = ? AND %2 IS %3")
-                              .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+    const QString where =
+        QString(" WHERE %1 = ? AND %2 IS %3 AND %4 = ?")
+            .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL", k.f("Versao"));
     if (settled) {
         QStringList cols = {k.f("NumTitulo")};
         for (const auto& [name, value] : allColumns(k, Entry{}))
@@ -437,10 +439,10 @@ bool deleteEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entr
                             .arg(k.deletedTable, list, k.f("Exclusao"), k.f("NumUsuarioExc"),
                                  k.f("UsuarioExc"), db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?", k.table) +
                         where,
-                    {now, user, user, key});
+                    {now, user, user, key, stored.versao});
         if (q.numRowsAffected() != 1) return false;
     }
-    QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key});
+    QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key, stored.versao});
     if (q.numRowsAffected() != 1) return false;
     q.finish();
     QJsonObject before = auditOf(allColumns(k, stored));
@@ -830,15 +832,19 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
     });
 }
 
+// A delete names the version it read: an open entry settled meanwhile (its settlement counted the
+// version up) is neither deleted nor moved with its remainder left behind.
 void remove(Db& db, const EntryKind& k, const Request& req, qint64 key)
 {
+    const qint64 read = readDeleteVersion(req, k.f("Versao"));
     db.transaction([&] {
         const auto stored = load(db, k, key);
         if (!stored) throw RequestError(NotFound, 404);
+        if (stored->versao != read) throw RequestError(StaleRecordMessage, 409);
         const bool settled = stored->quitacao.isValid();
         requireRight(db, req.numUsuario, settled ? k.rightSettledRemove : k.rightRemove);
         if (!deleteEntry(db, k, authorOf(req), *stored, settled))
-            refuseChanged(db, k, key, ChangedMeanwhile, ChangedMeanwhile);
+            refuseChanged(db, k, key, StaleRecordMessage, StaleRecordMessage);
     });
 }
 

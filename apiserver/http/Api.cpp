@@ -146,6 +146,19 @@ qint64 parseKey(const QString& raw)
     return key;
 }
 
+// VERSAO of a delete: the row version the deleter read (a number or its digits); absent or empty
+// when none was sent.
+std::optional<qint64> deleteVersion(const QJsonObject& body)
+{
+    const QString s = textField(body, "VERSAO", true).trimmed();
+    if (s.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok || v < 0)
+        throw RequestError(QString("Versão do registro inválida em VERSAO: \"%1\".").arg(s.left(40)));
+    return v;
+}
+
 int parseFlag(const Target& t)
 {
     const QString s = t.param("FLAG").trimmed();
@@ -414,6 +427,7 @@ private:
             r.rotina = textField(body, "ROTINA");
             if (r.rotina.isEmpty()) r.rotina = target_.param("ROTINA");
             r.filtro = textField(body, "FILTRO", true);
+            r.versao = deleteVersion(body);
             HistoryEntry hist{user, r.rotina, "DELETE", flagText, r.filtro.trimmed(), 200};
             Db& d = db();
             try {

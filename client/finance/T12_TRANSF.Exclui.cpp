@@ -92,7 +92,7 @@ void TFormT12_TRANSF_Exclui::BotaoExcluiClick()
         if (DM->MyMessage(QStringLiteral("Confirma a exclusão da transferência ?"), QStringLiteral("YesNo"),
                           this, TipoMensagem::Confirmacao) != mrYes)
             return;
-        ExcluiDados(chaveAtual(), 12, definicao().rotina);
+        ExcluiDados(chaveAtual(), 12, definicao().rotina, versaoAtual());
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();
     } catch (const std::exception& e) {

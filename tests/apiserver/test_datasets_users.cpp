@@ -138,7 +138,7 @@ TEST_P(UsersTest, AdministratorCanBeNeitherDeletedDeactivatedNorRestricted)
         QString message;
     };
     const std::vector<Case> cases = {
-        {api().remove(1, 1), "O administrador do programa não pode ser excluído."},
+        {api().remove(1, 1, std::nullopt), "O administrador do programa não pode ser excluído."},
         {api().write(1, *userRow(1, "ADMIN", QString(), true)),
          "O administrador do programa não pode ser desativado."},
         {api().write(
@@ -196,7 +196,7 @@ TEST_P(UsersTest, AdministratorOnlyOperationsAreRefusedToOthers)
     const std::vector<Case> cases = {
         {"new user", c->write(1, *userRow(0, "X" + tag(), "A"))},
         {"edit user", c->write(1, *userRow(self, "Y" + tag(), "A"))},
-        {"delete user", c->remove(1, self)},
+        {"delete user", c->remove(1, self, 0)},
         {"rights", c->write(2, *permissions(self, {"Inclusão de Clientes"}, {}), false)},
         {"settings", c->write(3, config)},
     };
@@ -233,7 +233,7 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
     EXPECT_EQ(noEdit->write(4, *client(0, t + " NOVO")).status, 200);
 
     auto noDelete = userWith({"Exclusão de Clientes"});
-    r = noDelete->remove(4, existing);
+    r = noDelete->remove(4, existing, 1);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.text(), "Acesso negado: Exclusão de Clientes");
 
@@ -241,7 +241,7 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
     EXPECT_EQ(noListing->query(1).status, 403);
     EXPECT_EQ(noListing->query(4, t).status, 200);
 
-    EXPECT_EQ(api().remove(4, existing).status, 200);
+    EXPECT_EQ(api().remove(4, existing, 1).status, 200);
 }
 
 // Access rights, system settings and a password change each leave one audit row per changed

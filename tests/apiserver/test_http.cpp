@@ -74,7 +74,7 @@ TEST_P(HttpTest, WriteAnswersTheKeyAndIsRecordedWithDecodedQueryValues)
         "Form Cliêntes&Cia");
 
     // Deleted with its key in FILTRO, and recorded too.
-    ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
+    ASSERT_EQ(api().remove(4, key, 0, "FormT04_CLIENT_Exclui").status, 200);
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_NumCliente = ?", {key}).toInt(), 0);
     EXPECT_EQ(
         server()

@@ -475,7 +475,7 @@ TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
     // A repeated delete is answered like the first instead of "not found".
     ApiClient::Options del = o;
     del.headers = {"X-Request-Id: del-" + id};
-    const QByteArray body = "{\"FILTRO\":\"" + a.body + "\"}";
+    const QByteArray body = "{\"FILTRO\":\"" + a.body + "\", \"VERSAO\": 0}";
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body).status, 404);
@@ -532,7 +532,7 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
     row->fieldByName("T04_Cidade")->setAsString("NOVA");
     row->post();
     ASSERT_EQ(api().write(4, *row).status, 200);
-    ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
+    ASSERT_EQ(api().remove(4, key, 1, "FormT04_CLIENT_Exclui").status, 200);
 
     QSqlQuery q =
         server().db().exec("SELECT operacao, num_usuario, rotina, antes, depois, data_hora FROM AUDITORIA"
