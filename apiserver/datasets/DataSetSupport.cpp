@@ -85,6 +85,16 @@ bool boolFromDb(const QVariant& v)
     return v.toBool();
 }
 
+qsizetype characterCount(const QString& s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+        ++n;
+    }
+    return n;
+}
+
 [[noreturn]] void badField(const QString& field)
 {
     throw RequestError(QString("Valor inválido no campo %1.").arg(field));
@@ -376,14 +386,25 @@ QVariant readMoney(const MemTable& in, const QString& field)
     if (!f) return {};
     try {
         Money m;
+        bool beyondCents = false;
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
-            const auto parsed = Money::parse(QStringView(f->asString().trimmed()));
+            const QString t = f->asString().trimmed();
+            const auto parsed = Money::parse(QStringView(t));
             if (!parsed) badField(field);
             m = *parsed;
+            // Digits past the fourth decimal never reach the amount: count them in the text.
+            if (const qsizetype dot = t.indexOf('.'); dot >= 0) {
+                QString decimals = t.mid(dot + 1);
+                while (decimals.endsWith('0'))
+                    decimals.chop(1);
+                beyondCents = decimals.size() > 2;
+            }
         } else {
             m = f->asMoney();
         }
-        m = m.rounded(2);
+        // Cents, as the client's fields take them: 10,005 is refused, not rounded to 10,01.
+        if (beyondCents || m.rounded(2) != m)
+            throw RequestError(QString("O campo %1 aceita no máximo duas casas decimais.").arg(field));
         return QVariant(m.toString());
     } catch (const RequestError&) {
         throw;
@@ -402,7 +423,11 @@ QVariant readString(const MemTable& in, const QString& field, int size)
     } catch (const Error&) {
         badField(field);
     }
-    if (size > 0 && s.size() > size) throw RequestError(tooLongMessage(field, size));
+    if (s.contains(QChar(0)))
+        throw RequestError(QString("O campo %1 contém um caractere nulo, que não é aceito.").arg(field));
+    // Characters as the column counts them: a character outside the BMP is one, not two.
+    if (size > 0 && s.size() > size && characterCount(s) > size)
+        throw RequestError(tooLongMessage(field, size));
     return QVariant(s);
 }
 

@@ -17,6 +17,7 @@ namespace {
 using FT = FieldType;
 
 const QDate FirstDate(2001, 1, 1);
+const QDate LastDate(9999, 12, 31);
 
 const QString NotFound = "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.";
 const QString SettledMeanwhile = "Este lançamento já foi quitado por outro usuário e não pode ser alterado.";
@@ -324,7 +325,11 @@ void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo
 
 Money totalOf(const Entry& e)
 {
-    const Money total = (e.valor ? *e.valor : Money()) + (e.juros ? *e.juros : Money());
+    const Money valor = e.valor ? *e.valor : Money(), juros = e.juros ? *e.juros : Money();
+    qint64 units = 0;
+    if (__builtin_add_overflow(valor.units(), juros.units(), &units))
+        throw RequestError("O total (valor + acréscimo/desconto) ultrapassa o maior valor aceito.");
+    const Money total = Money::fromUnits(units);
     if (total <= Money())
         throw RequestError("O total (valor + acréscimo/desconto) precisa ser maior que zero.");
     return total;
@@ -512,10 +517,10 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     requireRight(db, req.numUsuario, k.rightInsert);
     const ChangeAuthor who = authorOf(req);
     validateRecord(db, k, e);
-    int parcelas = has(in, "qParcelas") ? idOf(in, "qParcelas") : 1;
-    if (parcelas < 0) parcelas = 1;
-    int periodic = has(in, "qPeriodic") ? idOf(in, "qPeriodic") : 30;
-    if (periodic < 0) periodic = 30;
+    // Absent or empty: one instalment, every 30 days. A given value is taken as it is.
+    const QVariant qParcelas = readInteger(in, "qParcelas"), qPeriodic = readInteger(in, "qPeriodic");
+    const int parcelas = qParcelas.isValid() ? qParcelas.toInt() : 1;
+    const int periodic = qPeriodic.isValid() ? qPeriodic.toInt() : 30;
     if (parcelas < 1 || parcelas > 9999)
         throw RequestError("A quantidade de parcelas precisa estar entre 1 e 9999.");
     if (parcelas > 1 && (periodic < 1 || periodic > 999))
@@ -526,6 +531,9 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     if (share <= 0) throw RequestError("O valor de cada parcela precisa ser maior que zero.");
     const qint64 first = cents - share * (parcelas - 1);
     const QDate due = e.vencimento;
+    if (due.addDays(qint64(parcelas - 1) * periodic) > LastDate)
+        throw RequestError("O vencimento da última parcela passaria de 31/12/9999. Reduza a quantidade de "
+                           "parcelas ou a periodicidade.");
     e.banco = -1;
     e.quitacao = {};
     e.juros = Money();

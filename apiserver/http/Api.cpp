@@ -43,6 +43,12 @@ struct Target
     bool has(const char* key) const { return query.count(QString::fromLatin1(key)) > 0; }
 };
 
+// No column keeps a NUL character (PostgreSQL refuses it in text): refused where it comes in.
+QString nulMessage(const QString& field)
+{
+    return QString("O campo %1 contém um caractere nulo, que não é aceito.").arg(field);
+}
+
 Target parseTarget(const QByteArray& target)
 {
     Target t;
@@ -58,8 +64,11 @@ Target parseTarget(const QByteArray& target)
             const qsizetype eq = part.indexOf('=');
             const QByteArray key = eq < 0 ? part : part.left(eq);
             const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-            t.query[QString::fromUtf8(QByteArray::fromPercentEncoding(key)).toUpper()] =
-                QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+            const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(key)).toUpper();
+            const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+            if (name.contains(QChar(0)) || decoded.contains(QChar(0)))
+                throw RequestError(nulMessage(name.left(40)));
+            t.query[name] = decoded;
         }
     }
     return t;
@@ -96,7 +105,11 @@ QString textField(const QJsonObject& o, const char* key, bool numbersToo = false
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull()) return {};
-    if (v.isString()) return v.toString();
+    if (v.isString()) {
+        const QString s = v.toString();
+        if (s.contains(QChar(0))) throw RequestError(nulMessage(QLatin1String(key)));
+        return s;
+    }
     if (numbersToo && v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return QString::number(qint64(d));
@@ -176,7 +189,9 @@ void loadDocument(const QByteArray& body, MemTable& table)
     try {
         JSONParaTabelaUtf8(table, body);
     } catch (const Error& e) {
-        throw RequestError(QString("Documento de dados inválido: %1").arg(e.message()));
+        static const QString prefix = QStringLiteral("Documento de dados inválido: ");
+        // The reader's own messages already say so.
+        throw RequestError(e.message().startsWith(prefix) ? e.message() : prefix + e.message());
     }
 }
 

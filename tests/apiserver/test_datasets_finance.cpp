@@ -629,6 +629,20 @@ TEST_P(FinanceTest, InvalidEntriesAreRefusedWithTheEditorsMessages)
         {"interval", set("qPeriodic", 1000),
          "A periodicidade das parcelas precisa estar entre 1 e 999 dias."},
         {"cents", set("T06_Valor", m("0.02")), "O valor de cada parcela precisa ser maior que zero."},
+        // Given values are taken as they are, never replaced by the defaults.
+        {"negative instalments", set("qParcelas", -3),
+         "A quantidade de parcelas precisa estar entre 1 e 9999."},
+        {"negative interval", set("qPeriodic", -5),
+         "A periodicidade das parcelas precisa estar entre 1 e 999 dias."},
+        {"last due date past 9999",
+         [](MemTable& t) {
+             t.fieldByName("qParcelas")->setAsInteger(9999);
+             t.fieldByName("qPeriodic")->setAsInteger(999);
+         },
+         "O vencimento da última parcela passaria de 31/12/9999. Reduza a quantidade de parcelas ou a "
+         "periodicidade."},
+        {"fraction of a cent", set("T06_Valor", m("10.005")),
+         "O campo T06_Valor aceita no máximo duas casas decimais."},
         // Cash entries (a settlement date on a new entry) add the settlement rules.
         {"settled before emission", set("T06_Quitacao", D0.addDays(-1)),
          "A data da quitacao não pode ser anterior à data de emissão."},
@@ -686,6 +700,11 @@ TEST_P(FinanceTest, InvalidEntriesAreRefusedWithTheEditorsMessages)
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.text(), s.message);
     }
+    // An interest the total cannot hold is refused for what it is, not as a total below zero.
+    const HttpResult huge = settle(api(), key, D0, "922337203685477", "10");
+    EXPECT_EQ(huge.status, 400);
+    EXPECT_FALSE(huge.text().isEmpty());
+    EXPECT_NE(huge.text(), "O total (valor + acréscimo/desconto) precisa ser maior que zero.");
     EXPECT_EQ(int(server().count("T06_ARECEB")), before + 1);
     EXPECT_TRUE(
         server().scalar("SELECT T06_Quitacao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {key}).isNull());
