@@ -476,7 +476,25 @@ private:
                 "-_.:{}).");
         const auto a = findAnswer(d, user, id);
         if (!a) return std::nullopt;
-        return text(a->status, QString::fromUtf8(a->body));
+        return storedAnswer(*a);
+    }
+
+    RequestFingerprint fingerprint() const
+    {
+        return RequestFingerprint::of(req_.method, req_.target, req_.body);
+    }
+
+    // The stored answer of a repeat; an identifier first used for another request (another FLAG,
+    // method or body) is refused, never answered with that request's answer.
+    HttpResponse storedAnswer(const StoredAnswer& a) const
+    {
+        if (a.fingerprint && *a.fingerprint != fingerprint())
+            throw RequestError(
+                "O identificador de requisição (X-Request-Id) já foi usado em outra requisição, "
+                "com outro conteúdo. Nada foi gravado: envie a gravação com um identificador "
+                "novo.",
+                422);
+        return text(a.status, QString::fromUtf8(a.body));
     }
 
     // Runs a write in one transaction with its request identifier (if any) claimed first and its
@@ -487,13 +505,14 @@ private:
         const QByteArray& id = req_.requestId;
         try {
             d.transaction([&] {
-                if (!id.isEmpty()) claimRequestId(d, user, id);
+                if (!id.isEmpty()) claimRequestId(d, user, id, fingerprint());
                 write();
-                if (!id.isEmpty()) storeAnswer(d, user, id, StoredAnswer{answer.status, answer.body});
+                if (!id.isEmpty())
+                    storeAnswer(d, user, id, StoredAnswer{answer.status, answer.body, std::nullopt});
             });
         } catch (const DbError&) {
             if (const auto a = id.isEmpty() ? std::nullopt : findAnswer(d, user, id)) {
-                answer = text(a->status, QString::fromUtf8(a->body));
+                answer = storedAnswer(*a);
                 return;
             }
             throw;
