@@ -640,9 +640,15 @@ void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& c, qint64
     const int n = q.numRowsAffected();
     q.finish();
     if (n != 1) throw RequestError(StaleRecordMessage, 409);
-    // Only what changed goes into the audit row.
+    // Only what changed goes into the audit row. A password is written only when a new one is
+    // given: masked on both sides it would look unchanged.
     QJsonObject was = before, now = valuesOf(c.columns, c.values);
     keepChanged(was, now);
+    for (const QString& col : c.columns) {
+        if (!secret(col)) continue;
+        was.insert(col, auditValue(col, {}));
+        now.insert(col, auditValue(col, {}));
+    }
     recordAudit(db, who, c.table, key, 'A', was, now);
 }
 

@@ -327,6 +327,13 @@ TEST_P(UsersTest, RightsSettingsAndPasswordChangesAreAudited)
     EXPECT_EQ(rows[0].rotina, "FuncTAB_Usuari.GravaNovaSenha");
     EXPECT_EQ(rows[0].before, QJsonObject({{"T01_Senha", "***"}}));
     EXPECT_EQ(rows[0].after, QJsonObject({{"T01_Senha", "***"}}));
+    // Reset by the administrator in the users register: the password shows as changed, masked.
+    from = lastId();
+    ASSERT_EQ(api().write(1, *userRow(u, name, "TERCEIRA", false, 0)).status, 200);
+    rows = audit("T01_USUARI", u, from);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].before.value("T01_Senha").toString(), "***");
+    EXPECT_EQ(rows[0].after.value("T01_Senha").toString(), "***");
     EXPECT_EQ(
         server()
             .scalar("SELECT COUNT(*) FROM AUDITORIA WHERE antes LIKE '%argon%' OR depois LIKE '%argon%'")
