@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <type_traits>
 
 namespace orv::server {
@@ -23,6 +24,7 @@ struct Request {
     bool incluiDesativados = false; // INCLUIDESAT
     QDate data1, data2;      // DATA1 / DATA2 ("dd/mm/yyyy"), invalid when absent or empty
     QJsonObject body;        // the parsed JSON body of GET requests (report parameters)
+    std::optional<qint64> versao; // DELETE: VERSAO, the row version the deleter read
 };
 
 // What a handler raises to refuse a request with a text the client shows (status 400 unless

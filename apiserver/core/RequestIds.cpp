@@ -1,5 +1,6 @@
 #include "core/RequestIds.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <atomic>
 
@@ -16,20 +17,35 @@ bool validRequestId(const QByteArray& id)
     return true;
 }
 
+RequestFingerprint RequestFingerprint::of(const QByteArray& method, const QByteArray& target,
+                                          const QByteArray& body)
+{
+    return {QString::fromLatin1(method.left(10)), QString::fromUtf8(target),
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())};
+}
+
 std::optional<StoredAnswer> findAnswer(Db& db, int numUsuario, const QByteArray& id)
 {
-    QSqlQuery q = db.exec("SELECT status, resposta FROM REQUISICOES WHERE num_usuario = ? AND id = ?",
-                          {numUsuario, QString::fromLatin1(id)});
+    QSqlQuery q =
+        db.exec("SELECT status, resposta, metodo, alvo, hash_corpo FROM REQUISICOES WHERE num_usuario = ? "
+                "AND id = ?",
+                {numUsuario, QString::fromLatin1(id)});
     if (!q.next()) return std::nullopt;
-    StoredAnswer a{q.value(0).toInt(), q.value(1).toString().toUtf8()};
+    StoredAnswer a{q.value(0).toInt(), q.value(1).toString().toUtf8(), std::nullopt};
     if (a.status == 0) return std::nullopt; // claimed by a transaction still running
+    if (!q.value(2).isNull())
+        a.fingerprint =
+            RequestFingerprint{q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
     return a;
 }
 
-void claimRequestId(Db& db, int numUsuario, const QByteArray& id)
+void claimRequestId(Db& db, int numUsuario, const QByteArray& id, const RequestFingerprint& f)
 {
-    db.exec("INSERT INTO REQUISICOES (num_usuario, id, criado_em, status, resposta) VALUES (?, ?, ?, 0, '')",
-            {numUsuario, QString::fromLatin1(id), QDateTime::currentSecsSinceEpoch()})
+    db.exec(
+          "INSERT INTO REQUISICOES (num_usuario, id, criado_em, status, resposta, metodo, alvo, hash_corpo) "
+          "VALUES (?, ?, ?, 0, '', ?, ?, ?)",
+          {numUsuario, QString::fromLatin1(id), QDateTime::currentSecsSinceEpoch(), f.method, f.target,
+           f.bodyHash})
         .finish();
 }
 

@@ -120,6 +120,16 @@ bool boolFromDb(const QVariant& v)
     return v.toBool();
 }
 
+qsizetype characterCount(const QString& s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+        ++n;
+    }
+    return n;
+}
+
 [[noreturn]] void badField(const QString& field)
 {
     throw RequestError(QString("Valor inválido no campo %1.").arg(field));
@@ -411,21 +421,32 @@ QVariant readMoney(const MemTable& in, const QString& field)
     if (!f) return {};
     try {
         Money m;
+        bool beyondCents = false;
         if (f->dataType() == FieldType::String || f->dataType() == FieldType::Memo) {
-            const QString text = f->asString().trimmed();
-            const auto parsed = Money::parse(QStringView(text));
+            const QString t = f->asString().trimmed();
+            const auto parsed = Money::parse(QStringView(t));
             if (!parsed) {
                 // A well-formed number too large even for Money gets the bound's text, not "invalid".
                 bool ok = false;
-                const double d = text.toDouble(&ok);
+                const double d = t.toDouble(&ok);
                 if (ok && std::isfinite(d)) storableMoney(Money::fromDouble(d), field);
                 badField(field);
             }
             m = *parsed;
+            // Digits past the fourth decimal never reach the amount: count them in the text.
+            if (const qsizetype dot = t.indexOf('.'); dot >= 0) {
+                QString decimals = t.mid(dot + 1);
+                while (decimals.endsWith('0'))
+                    decimals.chop(1);
+                beyondCents = decimals.size() > 2;
+            }
         } else {
             m = f->asMoney();
         }
-        m = storableMoney(m.rounded(2), field);
+        // Cents, as the client's fields take them: 10,005 is refused, not rounded to 10,01.
+        if (beyondCents || m.rounded(2) != m)
+            throw RequestError(QString("O campo %1 aceita no máximo duas casas decimais.").arg(field));
+        m = storableMoney(m, field);
         return QVariant(m.toString());
     } catch (const RequestError&) {
         throw;
@@ -444,7 +465,11 @@ QVariant readString(const MemTable& in, const QString& field, int size)
     } catch (const Error&) {
         badField(field);
     }
-    if (size > 0 && s.size() > size) throw RequestError(tooLongMessage(field, size));
+    if (s.contains(QChar(0)))
+        throw RequestError(QString("O campo %1 contém um caractere nulo, que não é aceito.").arg(field));
+    // Characters as the column counts them: a character outside the BMP is one, not two.
+    if (size > 0 && s.size() > size && characterCount(s) > size)
+        throw RequestError(tooLongMessage(field, size));
     return QVariant(s);
 }
 
@@ -657,39 +682,69 @@ void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& c, qint64
     const int n = q.numRowsAffected();
     q.finish();
     if (n != 1) throw RequestError(StaleRecordMessage, 409);
-    // Only what changed goes into the audit row.
+    // Only what changed goes into the audit row. A password is written only when a new one is
+    // given: masked on both sides it would look unchanged.
     QJsonObject was = before, now = valuesOf(c.columns, c.values);
     keepChanged(was, now);
+    for (const QString& col : c.columns) {
+        if (!secret(col)) continue;
+        was.insert(col, auditValue(col, {}));
+        now.insert(col, auditValue(col, {}));
+    }
     recordAudit(db, who, c.table, key, 'A', was, now);
 }
 
-bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
-                  const QStringList& columns)
+qint64 readDeleteVersion(const Request& req, const QString& versionField)
 {
+    if (versionField.isEmpty()) return -1;
+    if (!req.versao) throw RequestError(missingDeleteVersionMessage(versionField), 409);
+    return *req.versao;
+}
+
+QString missingDeleteVersionMessage(const QString& versionField)
+{
+    return QString(
+               "A exclusão não informou a versão do registro (%1). Consulte-o novamente antes de excluir.")
+        .arg(versionField);
+}
+
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
+                  const QStringList& columns, const QString& versionColumn, qint64 readVersion)
+{
+    QJsonObject before;
     if (!columns.isEmpty()) {
         bool found = false;
-        const QJsonObject before = currentValues(db, table, keyColumn, key, columns, &found);
+        before = currentValues(db, table, keyColumn, key, columns, &found);
         if (!found) return false;
-        QSqlQuery d = db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-        const int n = d.numRowsAffected();
-        d.finish();
-        if (n != 1) return false;
-        recordAudit(db, who, table, key, 'E', before, {});
-        return true;
+    } else {
+        // Every column, read by name from the record itself.
+        QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+        if (!q.next()) return false;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            QVariant v = q.value(i);
+            if (v.typeId() == QMetaType::QDate)
+                v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
+            before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
+        }
+        q.finish();
     }
-    // Every column, read by name from the record itself.
-    QSqlQuery q = db.exec(QString("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-    if (!q.next()) return false;
-    QJsonObject before;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        QVariant v = q.value(i);
-        if (v.typeId() == QMetaType::QDate)
-            v = v.toDate().isValid() ? QVariant(v.toDate().toString(Qt::ISODate)) : QVariant();
-        before.insert(rec.fieldName(i), auditValue(rec.fieldName(i), v));
+    QString sql = QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn);
+    QVariantList params{key};
+    if (!versionColumn.isEmpty()) {
+        sql += QString(" AND %1 = ?").arg(versionColumn);
+        params << readVersion;
     }
-    q.finish();
-    db.exec(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}).finish();
+    QSqlQuery d = db.exec(sql, params);
+    const int n = d.numRowsAffected();
+    d.finish();
+    if (n != 1) {
+        if (versionColumn.isEmpty()) return false;
+        // Still there: changed since it was read (a concurrent delete waits, then finds it gone).
+        if (exists(db, QString("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}))
+            throw RequestError(StaleRecordMessage, 409);
+        return false;
+    }
     recordAudit(db, who, table, key, 'E', before, {});
     return true;
 }

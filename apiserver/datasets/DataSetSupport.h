@@ -100,11 +100,22 @@ qint64 insertRecord(Db& db, const ChangeAuthor& who, const RecordChange& change)
 // changed since it was read. The audit row holds the columns' values before and after.
 void updateRecord(Db& db, const ChangeAuthor& who, const RecordChange& change, qint64 key, qint64 readVersion,
                   const QString& notFound);
+// The row version a delete read (VERSAO of the body), for a record kept with 'versionField'.
+// Every data set whose rows carry a version must be sent it: without it a delete could remove a
+// record another user settled or changed after the deleter read it (409). A table that keeps no
+// version (empty 'versionField') gives -1 and deletes without one.
+qint64 readDeleteVersion(const Request& req, const QString& versionField);
+// The text of a delete that did not send the version.
+QString missingDeleteVersionMessage(const QString& versionField);
+
 // DELETE of record 'key' with its audit row (the values it had). False when it did not exist.
 // With 'columns' the audit row holds those columns under these names; without, every column under
-// the name the database gives (PostgreSQL folds unquoted names to lower case).
-bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn,
-                  qint64 key, const QStringList& columns = {});
+// the name the database gives (PostgreSQL folds unquoted names to lower case). With a
+// 'versionColumn' the record is deleted only while still at 'readVersion' (409
+// StaleRecordMessage otherwise).
+bool deleteRecord(Db& db, const ChangeAuthor& who, const QString& table, const QString& keyColumn, qint64 key,
+                  const QStringList& columns = {}, const QString& versionColumn = {},
+                  qint64 readVersion = -1);
 // The audit row itself, for changes made by other statements (op 'I', 'A' or 'E').
 void recordAudit(Db& db, const ChangeAuthor& who, const QString& table, qint64 key, char op,
                  const QJsonObject& before, const QJsonObject& after);

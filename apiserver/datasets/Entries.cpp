@@ -17,6 +17,7 @@ namespace {
 using FT = FieldType;
 
 const QDate FirstDate(2001, 1, 1);
+const QDate LastDate(9999, 12, 31);
 
 const QString NotFound = "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.";
 const QString SettledMeanwhile = "Este lançamento já foi quitado por outro usuário e não pode ser alterado.";
@@ -324,7 +325,11 @@ void validateSettlement(Db& db, const EntryKind& k, const Entry& e, bool bankToo
 
 Money totalOf(const EntryKind& k, const Entry& e)
 {
-    const Money total = (e.valor ? *e.valor : Money()) + (e.juros ? *e.juros : Money());
+    const Money valor = e.valor ? *e.valor : Money(), juros = e.juros ? *e.juros : Money();
+    qint64 units = 0;
+    if (__builtin_add_overflow(valor.units(), juros.units(), &units))
+        throw RequestError("O total (valor + acréscimo/desconto) ultrapassa o maior valor aceito.");
+    const Money total = Money::fromUnits(units);
     if (total <= Money())
         throw RequestError("O total (valor + acréscimo/desconto) precisa ser maior que zero.");
     return storableMoney(total, k.f("Total"));
@@ -418,13 +423,15 @@ bool updateEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entr
     return true;
 }
 
-// Deletes an open entry, or moves a settled one into the deletion store with when and who.
+// Deletes an open entry, or moves a settled one into the deletion store with when and who; only
+// while it is still in the state and at the version 'stored' has (false otherwise).
 bool deleteEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entry& stored, bool settled)
 {
     const qint64 key = stored.key;
     const int user = who.numUsuario;
-    const QString where = QString(" WHERE %1 = ? AND %2 IS %3")
-                              .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+    const QString where =
+        QString(" WHERE %1 = ? AND %2 IS %3 AND %4 = ?")
+            .arg(k.f("NumTitulo"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL", k.f("Versao"));
     if (settled) {
         QStringList cols = {k.f("NumTitulo")};
         for (const auto& [name, value] : allColumns(k, Entry{}))
@@ -437,10 +444,10 @@ bool deleteEntry(Db& db, const EntryKind& k, const ChangeAuthor& who, const Entr
                             .arg(k.deletedTable, list, k.f("Exclusao"), k.f("NumUsuarioExc"),
                                  k.f("UsuarioExc"), db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?", k.table) +
                         where,
-                    {now, user, user, key});
+                    {now, user, user, key, stored.versao});
         if (q.numRowsAffected() != 1) return false;
     }
-    QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key});
+    QSqlQuery q = db.exec(QString("DELETE FROM %1").arg(k.table) + where, {key, stored.versao});
     if (q.numRowsAffected() != 1) return false;
     q.finish();
     QJsonObject before = auditOf(allColumns(k, stored));
@@ -510,10 +517,10 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     requireRight(db, req.numUsuario, k.rightInsert);
     const ChangeAuthor who = authorOf(req);
     validateRecord(db, k, e);
-    int parcelas = has(in, "qParcelas") ? idOf(in, "qParcelas") : 1;
-    if (parcelas < 0) parcelas = 1;
-    int periodic = has(in, "qPeriodic") ? idOf(in, "qPeriodic") : 30;
-    if (periodic < 0) periodic = 30;
+    // Absent or empty: one instalment, every 30 days. A given value is taken as it is.
+    const QVariant qParcelas = readInteger(in, "qParcelas"), qPeriodic = readInteger(in, "qPeriodic");
+    const int parcelas = qParcelas.isValid() ? qParcelas.toInt() : 1;
+    const int periodic = qPeriodic.isValid() ? qPeriodic.toInt() : 30;
     if (parcelas < 1 || parcelas > 9999)
         throw RequestError("A quantidade de parcelas precisa estar entre 1 e 9999.");
     if (parcelas > 1 && (periodic < 1 || periodic > 999))
@@ -524,6 +531,9 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     if (share <= 0) throw RequestError("O valor de cada parcela precisa ser maior que zero.");
     const qint64 first = cents - share * (parcelas - 1);
     const QDate due = e.vencimento;
+    if (due.addDays(qint64(parcelas - 1) * periodic) > LastDate)
+        throw RequestError("O vencimento da última parcela passaria de 31/12/9999. Reduza a quantidade de "
+                           "parcelas ou a periodicidade.");
     e.banco = -1;
     e.quitacao = {};
     e.juros = Money();
@@ -830,15 +840,19 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
     });
 }
 
+// A delete names the version it read: an open entry settled meanwhile (its settlement counted the
+// version up) is neither deleted nor moved with its remainder left behind.
 void remove(Db& db, const EntryKind& k, const Request& req, qint64 key)
 {
+    const qint64 read = readDeleteVersion(req, k.f("Versao"));
     db.transaction([&] {
         const auto stored = load(db, k, key);
         if (!stored) throw RequestError(NotFound, 404);
+        if (stored->versao != read) throw RequestError(StaleRecordMessage, 409);
         const bool settled = stored->quitacao.isValid();
         requireRight(db, req.numUsuario, settled ? k.rightSettledRemove : k.rightRemove);
         if (!deleteEntry(db, k, authorOf(req), *stored, settled))
-            refuseChanged(db, k, key, ChangedMeanwhile, ChangedMeanwhile);
+            refuseChanged(db, k, key, StaleRecordMessage, StaleRecordMessage);
     });
 }
 

@@ -167,7 +167,13 @@ void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
 {
     db.transaction([&] {
         requireRight(db, req.numUsuario, rightRemove);
+        const qint64 read = readDeleteVersion(req, version);
         if (!recordExists(db, k)) throw RequestError(notFound, 404);
+        // A record changed since it was read is not deleted, whatever else would refuse it.
+        if (!version.isEmpty() &&
+            !exists(db, QString("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(table, key, version),
+                    {int(k), read}))
+            throw RequestError(StaleRecordMessage, 409);
         for (const QString& sql : references) {
             if (exists(db, sql, {int(k)})) throw RequestError(inUse, 409);
         }
@@ -175,7 +181,10 @@ void RegisterTable::remove(Db& db, const Request& req, qint64 k) const
         QStringList audited{key};
         for (const RegisterColumn& c : columns)
             audited << c.name;
-        deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, table, key, k, audited);
+        if (!version.isEmpty()) audited << version;
+        if (!deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, table, key, k, audited, version,
+                          read))
+            throw RequestError(notFound, 404);
     });
 }
 

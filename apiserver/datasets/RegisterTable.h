@@ -63,7 +63,8 @@ struct RegisterTable
                 const std::vector<FieldDef>& fields) const;
     // POST: every row of 'in' (key 0 = insert); one transaction; the key of the last row.
     qint64 write(Db& db, const Request& req, MemTable& in) const;
-    // DELETE: 404 for an unknown key, 409 with inUse while other records use it.
+    // DELETE: 404 for an unknown key, 409 StaleRecordMessage when the record changed since the
+    // version the delete sends (VERSAO), 409 with inUse while other records use it.
     void remove(Db& db, const Request& req, qint64 key) const;
 
     // Reads the current row of 'in' into values (defaults, trimming, size limits, links).

@@ -44,8 +44,7 @@ qint64 writeSettings(Db& db, const Request& req, MemTable& in)
     requireRight(db, req.numUsuario, AdminRight);
     if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
     in.last(); // one row; of a whole table the last one counts
-    QStringList sets;
-    QVariantList params;
+    RecordChange change{"T03_CONFIG", "T03_NumConfig", {}, {}, {}}; // one record, no version
     for (const SettingColumn& c : settingColumns()) {
         if (!in.findField(c.name)) continue;
         QVariant v;
@@ -65,12 +64,13 @@ qint64 writeSettings(Db& db, const Request& req, MemTable& in)
             if (v.toInt() < 10 || v.toInt() > 90)
                 throw RequestError("A margem superior deve estar entre 10 e 90 milímetros.");
         }
-        sets << c.name + " = ?";
-        params << v;
+        change.columns << c.name;
+        change.values << v;
     }
-    if (!sets.isEmpty())
+    if (!change.columns.isEmpty())
         db.transaction([&] {
-            db.exec(QString("UPDATE T03_CONFIG SET %1 WHERE T03_NumConfig = 1").arg(sets.join(", ")), params);
+            updateRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, change, 1, 0,
+                         "A configuração do sistema não foi encontrada.");
         });
     return 1;
 }

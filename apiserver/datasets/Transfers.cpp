@@ -143,10 +143,12 @@ qint64 write(Db& db, const Request& req, MemTable& in)
     return last;
 }
 
-// The one place a transfer is deleted: it moves to the deletion store with when and who; the
-// debited account's branch is kept for the report's branch filter.
+// The one place a transfer is deleted: it moves to the deletion store with when and who, only
+// while still at the version the deleter read; the debited account's branch is kept for the
+// report's branch filter.
 void remove(Db& db, const Request& req, qint64 key)
 {
+    const qint64 read = readDeleteVersion(req, "T12_Versao");
     db.transaction([&] {
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
         QSqlQuery q = db.exec(
@@ -155,16 +157,22 @@ void remove(Db& db, const Request& req, qint64 key)
                     "T12_UsuarioExc) SELECT t.T12_NumTransf, COALESCE(b.T10_NumFilial, 0), t.T12_NumBanco_D, "
                     "t.T12_NumBanco_C, t.T12_Data, t.T12_Obs1, t.T12_Obs2, t.T12_Total, t.T12_Cheque, %1, ?, "
                     "(SELECT T01_Usuario FROM T01_USUARI WHERE T01_NumUsuario = ?) FROM T12_TRANSF t "
-                    "LEFT JOIN T10_BANCOS b ON b.T10_NumBanco = t.T12_NumBanco_D WHERE t.T12_NumTransf = ?")
+                    "LEFT JOIN T10_BANCOS b ON b.T10_NumBanco = t.T12_NumBanco_D WHERE t.T12_NumTransf = ? "
+                    "AND t.T12_Versao = ?")
                 .arg(db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?"),
-            {now, req.numUsuario, req.numUsuario, key});
-        if (q.numRowsAffected() != 1) throw RequestError(NotFound, 404);
+            {now, req.numUsuario, req.numUsuario, key, read});
+        const int n = q.numRowsAffected();
         q.finish();
+        if (n != 1) {
+            if (exists(db, "SELECT 1 FROM T12_TRANSF WHERE T12_NumTransf = ?", {key}))
+                throw RequestError(StaleRecordMessage, 409);
+            throw RequestError(NotFound, 404);
+        }
         const QStringList columns = {"T12_NumTransf", "T12_NumBanco_D", "T12_NumBanco_C", "T12_Data",
                                      "T12_Obs1",      "T12_Obs2",       "T12_Total",      "T12_Cheque",
                                      "T12_Versao"};
         if (!deleteRecord(db, ChangeAuthor{req.numUsuario, req.rotina}, "T12_TRANSF", "T12_NumTransf", key,
-                          columns))
+                          columns, "T12_Versao", read))
             throw RequestError(NotFound, 404);
     });
 }

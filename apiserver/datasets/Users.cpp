@@ -156,9 +156,32 @@ qint64 writeAccess(Db& db, const Request& req, MemTable& in)
         if (user == AdminUser && !denied.isEmpty())
             throw RequestError(
                 "Este usuário é o administrador do programa e não pode ter restrições de acesso.", 403);
-        db.exec("DELETE FROM T02_ACESSO WHERE T02_NumUsuario = ?", {user});
-        for (const QString& action : denied)
-            db.exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)", {user, action});
+        // Only the rows that change are written, each with its audit row.
+        QStringList stored;
+        QSqlQuery q = db.exec("SELECT T02_Acao FROM T02_ACESSO WHERE T02_NumUsuario = ?", {user});
+        while (q.next())
+            stored << q.value(0).toString();
+        q.finish();
+        std::vector<AuditRow> audit;
+        auto row = [&](const QString& action) {
+            QJsonObject o;
+            o.insert("T02_NumUsuario", user);
+            o.insert("T02_Acao", action);
+            return o;
+        };
+        for (const QString& action : stored) {
+            if (denied.contains(action)) continue;
+            db.exec("DELETE FROM T02_ACESSO WHERE T02_NumUsuario = ? AND T02_Acao = ?", {user, action})
+                .finish();
+            audit.push_back({"T02_ACESSO", user, 'E', row(action), {}});
+        }
+        for (const QString& action : denied) {
+            if (stored.contains(action)) continue;
+            db.exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)", {user, action})
+                .finish();
+            audit.push_back({"T02_ACESSO", user, 'I', {}, row(action)});
+        }
+        recordAudits(db, ChangeAuthor{req.numUsuario, req.rotina}, audit);
     });
     return user;
 }

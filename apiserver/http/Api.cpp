@@ -5,6 +5,7 @@
 #include "core/History.h"
 #include "core/RequestIds.h"
 #include "dataset/DataSetJson.h"
+#include "datasets/DataSetSupport.h"
 #include "http/Gzip.h"
 
 #include <QJsonDocument>
@@ -42,6 +43,12 @@ struct Target
     bool has(const char* key) const { return query.count(QString::fromLatin1(key)) > 0; }
 };
 
+// No column keeps a NUL character (PostgreSQL refuses it in text): refused where it comes in.
+QString nulMessage(const QString& field)
+{
+    return QString("O campo %1 contém um caractere nulo, que não é aceito.").arg(field);
+}
+
 Target parseTarget(const QByteArray& target)
 {
     Target t;
@@ -57,8 +64,11 @@ Target parseTarget(const QByteArray& target)
             const qsizetype eq = part.indexOf('=');
             const QByteArray key = eq < 0 ? part : part.left(eq);
             const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-            t.query[QString::fromUtf8(QByteArray::fromPercentEncoding(key)).toUpper()] =
-                QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+            const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(key)).toUpper();
+            const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+            if (name.contains(QChar(0)) || decoded.contains(QChar(0)))
+                throw RequestError(nulMessage(name.left(40)));
+            t.query[name] = decoded;
         }
     }
     return t;
@@ -95,7 +105,11 @@ QString textField(const QJsonObject& o, const char* key, bool numbersToo = false
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull()) return {};
-    if (v.isString()) return v.toString();
+    if (v.isString()) {
+        const QString s = v.toString();
+        if (s.contains(QChar(0))) throw RequestError(nulMessage(QLatin1String(key)));
+        return s;
+    }
     if (numbersToo && v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return QString::number(qint64(d));
@@ -145,6 +159,19 @@ qint64 parseKey(const QString& raw)
     return key;
 }
 
+// VERSAO of a delete: the row version the deleter read (a number or its digits); absent or empty
+// when none was sent.
+std::optional<qint64> deleteVersion(const QJsonObject& body)
+{
+    const QString s = textField(body, "VERSAO", true).trimmed();
+    if (s.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok || v < 0)
+        throw RequestError(QString("Versão do registro inválida em VERSAO: \"%1\".").arg(s.left(40)));
+    return v;
+}
+
 int parseFlag(const Target& t)
 {
     const QString s = t.param("FLAG").trimmed();
@@ -162,7 +189,9 @@ void loadDocument(const QByteArray& body, MemTable& table)
     try {
         JSONParaTabelaUtf8(table, body);
     } catch (const Error& e) {
-        throw RequestError(QString("Documento de dados inválido: %1").arg(e.message()));
+        static const QString prefix = QStringLiteral("Documento de dados inválido: ");
+        // The reader's own messages already say so.
+        throw RequestError(e.message().startsWith(prefix) ? e.message() : prefix + e.message());
     }
 }
 
@@ -306,7 +335,12 @@ private:
                 throw RequestError("A senha atual não é válida. Informe a senha correta");
             }
             Db& d = db();
-            orv::server::changePassword(d, user, current, fresh, [&] { recordHistory(d, h); });
+            orv::server::changePassword(d, user, current, fresh, [&] {
+                recordHistory(d, h);
+                // The user's record changed: the audit row says so, the password masked.
+                const QJsonObject masked{{"T01_Senha", "***"}};
+                recordAudit(d, ChangeAuthor{user, rotina}, "T01_USUARI", user, 'A', masked, masked);
+            });
             // The change ended every earlier session, this one included: it goes on with a new token.
             QJsonObject answer;
             if (const auto generation = activeUserGeneration(d, user))
@@ -408,6 +442,7 @@ private:
             r.rotina = textField(body, "ROTINA");
             if (r.rotina.isEmpty()) r.rotina = target_.param("ROTINA");
             r.filtro = textField(body, "FILTRO", true);
+            r.versao = deleteVersion(body);
             HistoryEntry hist{user, r.rotina, "DELETE", flagText, r.filtro.trimmed(), 200};
             Db& d = db();
             try {
@@ -441,7 +476,25 @@ private:
                 "-_.:{}).");
         const auto a = findAnswer(d, user, id);
         if (!a) return std::nullopt;
-        return text(a->status, QString::fromUtf8(a->body));
+        return storedAnswer(*a);
+    }
+
+    RequestFingerprint fingerprint() const
+    {
+        return RequestFingerprint::of(req_.method, req_.target, req_.body);
+    }
+
+    // The stored answer of a repeat; an identifier first used for another request (another FLAG,
+    // method or body) is refused, never answered with that request's answer.
+    HttpResponse storedAnswer(const StoredAnswer& a) const
+    {
+        if (a.fingerprint && *a.fingerprint != fingerprint())
+            throw RequestError(
+                "O identificador de requisição (X-Request-Id) já foi usado em outra requisição, "
+                "com outro conteúdo. Nada foi gravado: envie a gravação com um identificador "
+                "novo.",
+                422);
+        return text(a.status, QString::fromUtf8(a.body));
     }
 
     // Runs a write in one transaction with its request identifier (if any) claimed first and its
@@ -452,13 +505,14 @@ private:
         const QByteArray& id = req_.requestId;
         try {
             d.transaction([&] {
-                if (!id.isEmpty()) claimRequestId(d, user, id);
+                if (!id.isEmpty()) claimRequestId(d, user, id, fingerprint());
                 write();
-                if (!id.isEmpty()) storeAnswer(d, user, id, StoredAnswer{answer.status, answer.body});
+                if (!id.isEmpty())
+                    storeAnswer(d, user, id, StoredAnswer{answer.status, answer.body, std::nullopt});
             });
         } catch (const DbError&) {
             if (const auto a = id.isEmpty() ? std::nullopt : findAnswer(d, user, id)) {
-                answer = text(a->status, QString::fromUtf8(a->body));
+                answer = storedAnswer(*a);
                 return;
             }
             throw;

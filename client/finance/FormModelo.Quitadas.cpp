@@ -167,7 +167,7 @@ void TModeloQuitadas_Exclui::BotaoExcluiClick()
         if (!selecaoParaExclusao()) return;
         if (!confirmaExclusao()) return;
         // The server keeps a deleted settled entry, with who and when, for the deletion reports.
-        ExcluiDados(chaveAtual(), q_.conta->flag, definicao().rotina);
+        ExcluiDados(chaveAtual(), q_.conta->flag, definicao().rotina, versaoAtual());
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();
     } catch (const std::exception& e) {

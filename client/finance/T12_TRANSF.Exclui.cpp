@@ -92,7 +92,7 @@ void TFormT12_TRANSF_Exclui::BotaoExcluiClick()
     try {
         if (!selecaoParaExclusao()) return;
         if (!confirmaExclusao(QStringLiteral("Confirma a exclusão da transferência ?"))) return;
-        ExcluiDados(chaveAtual(), 12, definicao().rotina);
+        ExcluiDados(chaveAtual(), 12, definicao().rotina, versaoAtual());
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();
     } catch (const std::exception& e) {

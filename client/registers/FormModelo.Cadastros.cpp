@@ -336,6 +336,18 @@ qint64 TModeloCadastro::chaveAtual() const
     return MemTable1->fieldByName(def_.campoChave)->asLargeInt();
 }
 
+std::optional<qint64> TModeloCadastro::versaoAtual() const
+{
+    for (int i = 0; i < MemTable1->fieldCount(); ++i) {
+        const QString nome = MemTable1->fieldDef(i).name;
+        if (!nome.endsWith(QLatin1String("_Versao"), Qt::CaseInsensitive)) continue;
+        const Field* f = MemTable1->findField(nome);
+        if (!f || f->isNull()) return std::nullopt;
+        return f->asLargeInt();
+    }
+    return std::nullopt;
+}
+
 void TModeloCadastro::modeloBotaoFiltrarClick()
 {
     DBGrid1->hide();
@@ -507,7 +519,7 @@ void TModeloCadastro::BotaoExcluiClick()
         if (!confirmaExclusao()) return;
         {
             EscopoToken escopo(this);
-            ExcluiDados(chaveAtual(), def_.flag, def_.rotina);
+            ExcluiDados(chaveAtual(), def_.flag, def_.rotina, versaoAtual());
         }
         MemTable1->deleteRecord();
         if (MemTable1->isEmpty()) BotaoFiltrarClick();

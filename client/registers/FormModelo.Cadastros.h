@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -129,6 +130,9 @@ protected:
     // Shows an error with MyMessage and gives the focus back to the filter.
     void mostraErro(const std::exception& e);
     qint64 chaveAtual() const;
+    // The version of the current row ("..._Versao" of the answer), sent with its deletion; none
+    // when the register's rows carry no version.
+    std::optional<qint64> versaoAtual() const;
 
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -186,10 +186,14 @@ QString CorpoConsultaParametros(const TParametros& p, int numUsuario)
     return TrocaBooleanos(corpo);
 }
 
-QString CorpoExcluiDados(qint64 chave, int numUsuario, const QString& rotina)
+QString CorpoExcluiDados(qint64 chave, int numUsuario, const QString& rotina, std::optional<qint64> versao)
 {
-    return QStringLiteral(R"({"FILTRO":"%1" , "NUMUSUARIO":%2 , "ROTINA":"%3"})")
-        .arg(QString::number(chave), QString::number(numUsuario), EscapaJson(rotina));
+    if (!versao)
+        return QStringLiteral(R"({"FILTRO":"%1" , "NUMUSUARIO":%2 , "ROTINA":"%3"})")
+            .arg(QString::number(chave), QString::number(numUsuario), EscapaJson(rotina));
+    return QStringLiteral(R"({"FILTRO":"%1" , "NUMUSUARIO":%2 , "ROTINA":"%3", "VERSAO":%4})")
+        .arg(QString::number(chave), QString::number(numUsuario), EscapaJson(rotina),
+             QString::number(*versao));
 }
 
 QString CorpoValidaLogin(const QString& usuario, const QString& senhaCodificada)
@@ -427,10 +431,10 @@ void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool
                 QStringLiteral("  -  ") + rotina);
 }
 
-void ExcluiDados(qint64 chave, int flag, const QString& rotina)
+void ExcluiDados(qint64 chave, int flag, const QString& rotina, std::optional<qint64> versao)
 {
     const RespostaHttp r = grava("DELETE", QStringLiteral("?FLAG=") + QString::number(flag),
-                                 CorpoExcluiDados(chave, conexaoAtual().numUsuario, rotina));
+                                 CorpoExcluiDados(chave, conexaoAtual().numUsuario, rotina, versao));
     if (r.status == 401) return;
     if (r.status <= 201) return;
     throw Error(QStringLiteral("Ocorreu um erro na exclusão dos dados no servidor\r") + corpoTexto(r.corpo) +

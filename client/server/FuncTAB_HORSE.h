@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -40,8 +41,9 @@ void ConsultaRelatorio(MemTable& tabela, const QString& json, const QString& rel
 int GravaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual);
 // Update (PUT) of a table.
 void AtualizaDados(const MemTable& tabela, int flag, const QString& rotina, bool somenteAtual);
-// Delete (DELETE): the key travels as FILTRO.
-void ExcluiDados(qint64 chave, int flag, const QString& rotina);
+// Delete (DELETE): the key travels as FILTRO, the row version read (when the rows carry one) as
+// VERSAO; the server refuses to delete a record changed since that version.
+void ExcluiDados(qint64 chave, int flag, const QString& rotina, std::optional<qint64> versao);
 // Login: returns the user number as text and stores the token in DM->vJWT.
 QString ValidaLogin(const QString& usuario, const QString& senha);
 // The same sign-in without touching the session: the token goes to 'jwt' (administrator check).
@@ -70,7 +72,8 @@ QString DataTexto(const QDate& d);
 QString CorpoConsultaDados(const QString& filtro, bool incluiDesativados, int numUsuario,
                            const QString& rotina, const QDate& hoje);
 QString CorpoConsultaParametros(const TParametros& p, int numUsuario);
-QString CorpoExcluiDados(qint64 chave, int numUsuario, const QString& rotina);
+QString CorpoExcluiDados(qint64 chave, int numUsuario, const QString& rotina,
+                         std::optional<qint64> versao = std::nullopt);
 QString CorpoValidaLogin(const QString& usuario, const QString& senhaCodificada);
 QString CorpoGravaNovaSenha(const QString& numUsuario, const QString& atualCodificada,
                             const QString& novaCodificada);

@@ -418,7 +418,7 @@ TEST_P(FinanceTest, EditOfAnOpenEntryChangesItAndRecomputesItsTotal)
     EXPECT_EQ(t->fieldByName("T06_Vencimento")->asDate(), D0.addDays(11));
     EXPECT_EQ(t->fieldByName("T06_Parcela")->asString(), "002/005");
     // An entry deleted meanwhile.
-    ASSERT_EQ(api().remove(6, a).status, 200);
+    ASSERT_EQ(api().remove(6, a, 1).status, 200);
     const HttpResult r = api().write(6, *row);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.text(), "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.");
@@ -629,6 +629,20 @@ TEST_P(FinanceTest, InvalidEntriesAreRefusedWithTheEditorsMessages)
         {"interval", set("qPeriodic", 1000),
          "A periodicidade das parcelas precisa estar entre 1 e 999 dias."},
         {"cents", set("T06_Valor", m("0.02")), "O valor de cada parcela precisa ser maior que zero."},
+        // Given values are taken as they are, never replaced by the defaults.
+        {"negative instalments", set("qParcelas", -3),
+         "A quantidade de parcelas precisa estar entre 1 e 9999."},
+        {"negative interval", set("qPeriodic", -5),
+         "A periodicidade das parcelas precisa estar entre 1 e 999 dias."},
+        {"last due date past 9999",
+         [](MemTable& t) {
+             t.fieldByName("qParcelas")->setAsInteger(9999);
+             t.fieldByName("qPeriodic")->setAsInteger(999);
+         },
+         "O vencimento da última parcela passaria de 31/12/9999. Reduza a quantidade de parcelas ou a "
+         "periodicidade."},
+        {"fraction of a cent", set("T06_Valor", m("10.005")),
+         "O campo T06_Valor aceita no máximo duas casas decimais."},
         // Cash entries (a settlement date on a new entry) add the settlement rules.
         {"settled before emission", set("T06_Quitacao", D0.addDays(-1)),
          "A data da quitacao não pode ser anterior à data de emissão."},
@@ -686,6 +700,11 @@ TEST_P(FinanceTest, InvalidEntriesAreRefusedWithTheEditorsMessages)
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.text(), s.message);
     }
+    // An interest the total cannot hold is refused for what it is, not as a total below zero.
+    const HttpResult huge = settle(api(), key, D0, "922337203685477", "10");
+    EXPECT_EQ(huge.status, 400);
+    EXPECT_FALSE(huge.text().isEmpty());
+    EXPECT_NE(huge.text(), "O total (valor + acréscimo/desconto) precisa ser maior que zero.");
     EXPECT_EQ(int(server().count("T06_ARECEB")), before + 1);
     EXPECT_TRUE(
         server().scalar("SELECT T06_Quitacao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {key}).isNull());
@@ -796,12 +815,12 @@ TEST_P(FinanceTest, DeletedSettledEntriesAreKeptWithWhoAndWhen)
     t->post();
     ASSERT_EQ(api().write(7, *t).status, 200);
 
-    ASSERT_EQ(c->remove(6, open).status, 200);
+    ASSERT_EQ(c->remove(6, open, 0).status, 200);
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumTitulo = ?", {open}).toInt(), 0);
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_EXCLUI WHERE T06_NumTitulo = ?", {open}).toInt(), 0);
 
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-    ASSERT_EQ(c->remove(7, settled).status, 200);
+    ASSERT_EQ(c->remove(7, settled, 1).status, 200);
     EXPECT_EQ(search(57, "", D0, D0)->recordCount(), 0);
     EXPECT_EQ(server()
                   .scalar("SELECT T07_NumUsuarioExc FROM T07_EXCLUI WHERE T07_NumTitulo = ?", {settled})
@@ -816,7 +835,7 @@ TEST_P(FinanceTest, DeletedSettledEntriesAreKeptWithWhoAndWhen)
     EXPECT_GE(at, before);
     EXPECT_LE(at, QDateTime::currentDateTime().addSecs(2));
 
-    const HttpResult r = c->remove(7, settled);
+    const HttpResult r = c->remove(7, settled, 1);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.text(), "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.");
 }
@@ -855,10 +874,10 @@ TEST_P(FinanceTest, DeniedActionsRefuseTheirOperations)
          [&](ApiClient& c) { return c.write(6, *receivable(open, m("2"), D0, D0)); }},
         {"Quitação de Contas a Receber", [&](ApiClient& c) { return settle(c, open, D0, "0", "10"); }},
         {"Quitação de Contas a Receber", [&](ApiClient& c) { return c.update(56, *batch); }},
-        {"Exclusão  de Contas a Receber", [&](ApiClient& c) { return c.remove(6, open); }},
+        {"Exclusão  de Contas a Receber", [&](ApiClient& c) { return c.remove(6, open, 0); }},
         {"Inclusão de Contas Recebidas", [&](ApiClient& c) { return c.write(6, *cash); }},
         {"Alteração das Contas Recebidas", [&](ApiClient& c) { return c.write(56, *settledRow); }},
-        {"Exclusão das Contas Recebidas", [&](ApiClient& c) { return c.remove(6, settledKey); }},
+        {"Exclusão das Contas Recebidas", [&](ApiClient& c) { return c.remove(6, settledKey, 1); }},
         {"Inclusão de Contas a Pagar", [&](ApiClient& c) { return c.write(7, *payable(0, m("1"), D0, D0)); }},
         {"Inclusão da Transferência", [&](ApiClient& c) { return c.write(12, *transfer); }},
     };
@@ -954,7 +973,7 @@ TEST_P(FinanceTest, TransfersFollowTheEditorsRulesAndDeletionsAreKept)
     EXPECT_EQ(api().write(12, *row(99999999, c, b, day, m("10"), "x")).status, 404);
 
     // Delete: kept with who and when, for the deleted-transfers report.
-    ASSERT_EQ(api().remove(12, key).status, 200);
+    ASSERT_EQ(api().remove(12, key, 1).status, 200);
     EXPECT_TRUE(find(QString::number(key), day, day).second.isEmpty());
     EXPECT_EQ(
         server().scalar("SELECT T12_NumUsuarioExc FROM T12_EXCLUI WHERE T12_NumTransf = ?", {key}).toInt(),
@@ -964,7 +983,7 @@ TEST_P(FinanceTest, TransfersFollowTheEditorsRulesAndDeletionsAreKept)
               mk.outra); // the debited account's branch
     EXPECT_FALSE(
         server().scalar("SELECT T12_Exclusao FROM T12_EXCLUI WHERE T12_NumTransf = ?", {key}).isNull());
-    EXPECT_EQ(api().remove(12, key).status, 404);
+    EXPECT_EQ(api().remove(12, key, 1).status, 404);
 }
 
 TEST_P(FinanceTest, DashboardFiguresAndChartRowsAreExactTotals)
@@ -1462,7 +1481,7 @@ TEST_P(FinanceTest, EachChangeOfAnEntryOrTransferLeavesAnAuditRow)
     EXPECT_EQ(audit("T06_ARECEB", remainder).size(), 1u); // not marked: untouched
 
     // Deletion of a settled entry: the values it had.
-    ASSERT_EQ(api().remove(6, a, "FormT06_RECEBI_Exclui").status, 200);
+    ASSERT_EQ(api().remove(6, a, 1, "FormT06_RECEBI_Exclui").status, 200);
     rows = audit("T06_ARECEB", a);
     ASSERT_EQ(ops(rows), "IAE");
     EXPECT_EQ(rows[2].rotina, "FormT06_RECEBI_Exclui");
@@ -1484,7 +1503,7 @@ TEST_P(FinanceTest, EachChangeOfAnEntryOrTransferLeavesAnAuditRow)
     transfer->fieldByName("T12_Total")->setValue(m("8.25"));
     transfer->post();
     EXPECT_EQ(writeOk(12, *transfer), tk);
-    ASSERT_EQ(api().remove(12, tk).status, 200);
+    ASSERT_EQ(api().remove(12, tk, 1).status, 200);
     rows = audit("T12_TRANSF", tk);
     ASSERT_EQ(ops(rows), "IAE");
     EXPECT_EQ(moneyOf(rows[1].before.value("T12_Total")), money("5"));
@@ -1492,6 +1511,126 @@ TEST_P(FinanceTest, EachChangeOfAnEntryOrTransferLeavesAnAuditRow)
     EXPECT_EQ(QStringList(rows[1].after.keys()), QStringList{"T12_Total"});
     EXPECT_EQ(moneyOf(rows[2].before.value("T12_Total")), money("8.25"))
         << QJsonDocument(rows[2].before).toJson().constData();
+}
+
+// User A lists an open entry; user B settles part of it; A's delete, made over what he listed, must
+// neither delete nor move it: the remainder would stay open without its settled entry.
+TEST_P(FinanceTest, DeleteOverAStaleListingIsRefusedAndMovesNothing)
+{
+    const qint64 k = writeOk(6, *receivable(0, m("100.00"), D0, D0.addDays(10)));
+    const qint64 listed = openRow(6, k)->fieldByName("T06_Versao")->asLargeInt();
+    ASSERT_EQ(settle(api(), k, D0.addDays(1), "0", "40").status, 200);
+
+    HttpResult r = api().remove(6, k, listed);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    r = api().remove(6, k, std::nullopt);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), "A exclusão não informou a versão do registro (T06_Versao). Consulte-o novamente "
+                        "antes de excluir.");
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_EXCLUI WHERE T06_NumTitulo = ?", {k}).toInt(), 0);
+    EXPECT_EQ(dbMoney("SELECT T06_Recebido FROM T06_ARECEB WHERE T06_NumTitulo = ?", {k}), money("40"));
+    EXPECT_EQ(dbMoney("SELECT T06_Valor FROM T06_ARECEB WHERE T06_OrigParcial = ?", {k}), money("60"));
+
+    // Read again, the settled entry is deleted (kept for the reports) at the version now listed.
+    auto settled = search(56, QString::number(k), D0, D0);
+    ASSERT_EQ(settled->recordCount(), 1);
+    settled->first();
+    ASSERT_EQ(api().remove(6, k, settled->fieldByName("T06_Versao")->asLargeInt()).status, 200);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_EXCLUI WHERE T06_NumTitulo = ?", {k}).toInt(), 1);
+
+    // Payables and transfers alike: an edit meanwhile makes the listed version stale.
+    const qint64 p = writeOk(7, *payable(0, m("20.00"), D0, D0));
+    auto edited = payable(p, m("25.00"), D0, D0);
+    ASSERT_EQ(api().write(7, *edited).status, 200);
+    r = api().remove(7, p, 0);
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(r.text(), Stale);
+    EXPECT_EQ(dbMoney("SELECT T07_Valor FROM T07_APAGAR WHERE T07_NumTitulo = ?", {p}), money("25"));
+    EXPECT_EQ(api().remove(7, p, 1).status, 200);
+
+    auto transfer = oneRow({{"T12_NumTransf", FT::Integer, 0},
+                            {"T12_NumBanco_D", FT::Integer, mk.banco},
+                            {"T12_NumBanco_C", FT::Integer, mk.bancoOutra},
+                            {"T12_Data", FT::Date, D0},
+                            {"T12_Obs1", FT::String, "Depósito"},
+                            {"T12_Total", FT::Money, m("5")},
+                            {"T12_Versao", FT::Integer, 0}});
+    const qint64 tk = writeOk(12, *transfer);
+    transfer->edit();
+    transfer->fieldByName("T12_NumTransf")->setAsInteger(int(tk));
+    transfer->fieldByName("T12_Total")->setValue(m("7"));
+    transfer->post();
+    ASSERT_EQ(writeOk(12, *transfer), tk);
+    for (const std::optional<qint64>& v : {std::optional<qint64>(0), std::optional<qint64>()}) {
+        r = api().remove(12, tk, v);
+        EXPECT_EQ(r.status, 409);
+    }
+    EXPECT_EQ(r.text(), "A exclusão não informou a versão do registro (T12_Versao). Consulte-o novamente "
+                        "antes de excluir.");
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T12_EXCLUI WHERE T12_NumTransf = ?", {tk}).toInt(), 0);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T12_TRANSF WHERE T12_NumTransf = ?", {tk}).toInt(), 1);
+    EXPECT_EQ(api().remove(12, tk, 1).status, 200);
+}
+
+// Settlement, deletion and edit of one listed entry sent at once: one of them is made, and a
+// remainder never stays open without its settled entry.
+TEST_P(FinanceTest, SettleDeleteAndEditAtOnceNeverOrphanARemainder)
+{
+    std::unique_ptr<ApiClient> clients[3];
+    for (auto& c : clients) {
+        c = newClient();
+        ASSERT_EQ(c->login("ADMIN", "ADMIN").status, 200);
+    }
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 k = writeOk(6, *receivable(0, m("100.00"), D0, D0.addDays(round)));
+        auto settlement = openRow(6, k);
+        const qint64 listed = settlement->fieldByName("T06_Versao")->asLargeInt();
+        settlement->edit();
+        settlement->fieldByName("T06_Quitacao")->setValue(D0.addDays(1));
+        settlement->fieldByName("T06_Recebido")->setValue(m("40"));
+        settlement->fieldByName("T06_NumBanco")->setValue(mk.banco);
+        settlement->post();
+        auto edit = openRow(6, k);
+        edit->edit();
+        edit->fieldByName("T06_Obs1")->setAsString("Editado");
+        edit->post();
+
+        std::atomic<int> ready{0};
+        HttpResult results[3];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < 3) {
+                }
+                results[i] = i == 0   ? clients[i]->write(6, *settlement)
+                             : i == 1 ? clients[i]->remove(6, k, listed)
+                                      : clients[i]->write(6, *edit);
+            });
+        for (auto& t : threads)
+            t.join();
+        int made = 0;
+        for (const HttpResult& r : results) {
+            made += r.status == 200;
+            EXPECT_TRUE(r.status == 200 || r.status == 404 || r.status == 409)
+                << r.status << " " << r.text().toStdString();
+        }
+        EXPECT_EQ(made, 1) << results[0].text().toStdString() << " / " << results[1].text().toStdString()
+                           << " / " << results[2].text().toStdString();
+        const int remainders =
+            server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial = ?", {k}).toInt();
+        const int settledStored =
+            server()
+                .scalar(
+                    "SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumTitulo = ? AND T06_Quitacao IS NOT NULL",
+                    {k})
+                .toInt();
+        EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_EXCLUI WHERE T06_NumTitulo = ?", {k}).toInt(), 0);
+        EXPECT_EQ(remainders, settledStored) << branchStory();
+        EXPECT_EQ(results[0].status == 200, remainders == 1);
+    }
 }
 
 ORV_SERVER_SUITE(FinanceTest);

@@ -335,9 +335,9 @@ TEST_P(RegistersTest, InsertUpdateAndDeleteKeepTheSearchInStep)
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.text(), "Fornecedor não encontrado.");
 
-    EXPECT_EQ(api().remove(5, k).status, 200);
+    EXPECT_EQ(api().remove(5, k, 1).status, 200);
     EXPECT_EQ(queryOk(5, t)->recordCount(), 0);
-    const HttpResult again = api().remove(5, k);
+    const HttpResult again = api().remove(5, k, 1);
     EXPECT_EQ(again.status, 404);
     EXPECT_EQ(again.text(), "Fornecedor não encontrado.");
 }
@@ -449,11 +449,73 @@ TEST_P(RegistersTest, DeletingARecordInUseIsRefusedAndKeepsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table.toStdString());
         const qint64 before = server().count(c.table);
-        const HttpResult r = api().remove(c.flag, c.key);
+        const HttpResult r = api().remove(c.flag, c.key, 0);
         EXPECT_EQ(r.status, 409);
         EXPECT_EQ(r.text(), c.message);
         EXPECT_EQ(server().count(c.table), before);
     }
+}
+
+// A delete names the version it read: without it, or over a record another user changed since,
+// nothing is deleted; at the current version it is.
+TEST_P(RegistersTest, DeletesMustNameTheVersionTheyRead)
+{
+    const QString t = tag();
+    struct Case
+    {
+        int flag;
+        QString table, key, version;
+        qint64 record;
+    };
+    const std::vector<Case> cases = {
+        {4, "T04_CLIENT", "T04_NumCliente", "T04_Versao", newClient(t + " CLI")},
+        {5, "T05_FORNEC", "T05_NumFornec", "T05_Versao",
+         writeOk(5, *oneRow({{"T05_NumFornec", FT::Integer, 0},
+                             {"T05_Fornecedor", FT::String, t + " FOR"},
+                             {"T05_NumFilial", FT::Integer, 1}}))},
+        {8, "T08_GRUPOS", "T08_NumGrupo", "T08_Versao", newGroup(t + " GRU")},
+        {10, "T10_BANCOS", "T10_NumBanco", "T10_Versao",
+         writeOk(10, *oneRow({{"T10_NumBanco", FT::Integer, 0},
+                              {"T10_Banco", FT::String, t + " BAN"},
+                              {"T10_NumFilial", FT::Integer, 1}}))},
+        {11, "T11_CENCUS", "T11_NumCC", "T11_Versao",
+         writeOk(11, *oneRow({{"T11_NumCC", FT::Integer, 0},
+                              {"T11_CentroCusto", FT::String, t + " CC"},
+                              {"T11_NumFilial", FT::Integer, 1}}))},
+        {1, "T01_USUARI", "T01_NumUsuario", "T01_Versao",
+         writeOk(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
+                             {"T01_Usuario", FT::String, "U" + t},
+                             {"T01_Senha", FT::String, ApiClient::scramble("S1"), 42}}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        ASSERT_GT(c.record, 0);
+        // Another user's edit meanwhile.
+        server().exec(QString("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = ?").arg(c.table, c.version, c.key),
+                      {c.record});
+        const auto stored = [&] {
+            return server()
+                .scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(c.table, c.key), {c.record})
+                .toInt();
+        };
+        HttpResult r = api().remove(c.flag, c.record, std::nullopt);
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.text(),
+                  QString("A exclusão não informou a versão do registro (%1). Consulte-o novamente antes "
+                          "de excluir.")
+                      .arg(c.version));
+        r = api().remove(c.flag, c.record, 0);
+        EXPECT_EQ(r.status, 409);
+        EXPECT_EQ(r.text(),
+                  "O registro foi alterado por outro usuário. Consulte-o novamente antes de gravar.");
+        EXPECT_EQ(stored(), 1);
+        EXPECT_EQ(api().remove(c.flag, c.record, 1).status, 200);
+        EXPECT_EQ(stored(), 0);
+    }
+    // VERSAO that is not a version.
+    const HttpResult bad = api().request("DELETE", "/?FLAG=4", R"({"FILTRO":"1","VERSAO":"-1"})");
+    EXPECT_EQ(bad.status, 400);
+    EXPECT_EQ(bad.text(), "Versão do registro inválida em VERSAO: \"-1\".");
 }
 
 TEST_P(RegistersTest, SettingsRowOfFirstStartAndItsChanges)

@@ -2,8 +2,12 @@
 // server, user 1 cannot be restricted, administrator-only operations, per-action refusals.
 #include "support/DataSetRows.h"
 #include "support/ServerFixture.h"
+#include "store/Database.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QUuid>
 
 using namespace orv;
@@ -134,7 +138,7 @@ TEST_P(UsersTest, AdministratorCanBeNeitherDeletedDeactivatedNorRestricted)
         QString message;
     };
     const std::vector<Case> cases = {
-        {api().remove(1, 1), "O administrador do programa não pode ser excluído."},
+        {api().remove(1, 1, std::nullopt), "O administrador do programa não pode ser excluído."},
         {api().write(1, *userRow(1, "ADMIN", QString(), true)),
          "O administrador do programa não pode ser desativado."},
         {api().write(
@@ -192,7 +196,7 @@ TEST_P(UsersTest, AdministratorOnlyOperationsAreRefusedToOthers)
     const std::vector<Case> cases = {
         {"new user", c->write(1, *userRow(0, "X" + tag(), "A"))},
         {"edit user", c->write(1, *userRow(self, "Y" + tag(), "A"))},
-        {"delete user", c->remove(1, self)},
+        {"delete user", c->remove(1, self, 0)},
         {"rights", c->write(2, *permissions(self, {"Inclusão de Clientes"}, {}), false)},
         {"settings", c->write(3, config)},
     };
@@ -229,7 +233,7 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
     EXPECT_EQ(noEdit->write(4, *client(0, t + " NOVO")).status, 200);
 
     auto noDelete = userWith({"Exclusão de Clientes"});
-    r = noDelete->remove(4, existing);
+    r = noDelete->remove(4, existing, 1);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.text(), "Acesso negado: Exclusão de Clientes");
 
@@ -237,7 +241,104 @@ TEST_P(UsersTest, DeniedActionsRefuseTheirOperationsOnly)
     EXPECT_EQ(noListing->query(1).status, 403);
     EXPECT_EQ(noListing->query(4, t).status, 200);
 
-    EXPECT_EQ(api().remove(4, existing).status, 200);
+    EXPECT_EQ(api().remove(4, existing, 1).status, 200);
+}
+
+// Access rights, system settings and a password change each leave one audit row per changed
+// record; a password never shows in them.
+TEST_P(UsersTest, RightsSettingsAndPasswordChangesAreAudited)
+{
+    struct Audit
+    {
+        QString op, rotina;
+        QJsonObject before, after;
+    };
+    auto audit = [&](const QString& table, qint64 key, qint64 afterId) {
+        std::vector<Audit> out;
+        QSqlQuery q =
+            server().db().exec("SELECT operacao, rotina, antes, depois FROM AUDITORIA WHERE tabela = ? "
+                               "AND chave = ? AND id > ? ORDER BY id",
+                               {table, key, afterId});
+        while (q.next())
+            out.push_back({q.value(0).toString(), q.value(1).toString(),
+                           QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
+                           QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object()});
+        return out;
+    };
+    auto lastId = [&] { return server().scalar("SELECT COALESCE(MAX(id), 0) FROM AUDITORIA").toLongLong(); };
+    auto action = [](qint64 user, const QString& a) {
+        return QJsonObject{{"T02_NumUsuario", user}, {"T02_Acao", a}};
+    };
+
+    const QString name = "AUD" + tag();
+    const qint64 u = createUser(name, "VELHA");
+    const QStringList options = {"Inclusão de Clientes", "Alteração de Clientes", "Exclusão de Clientes"};
+    qint64 from = lastId();
+    ASSERT_EQ(
+        api()
+            .write(2, *permissions(u, options, {options[0], options[1]}), false, "FormT01_USUARI_Acess1")
+            .status,
+        200);
+    std::vector<Audit> rows = audit("T02_ACESSO", u, from);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Audit& a : rows) {
+        EXPECT_EQ(a.op, "I");
+        EXPECT_EQ(a.rotina, "FormT01_USUARI_Acess1");
+        EXPECT_TRUE(a.before.isEmpty());
+    }
+    // One kept, one dropped, one added: only the two that change.
+    from = lastId();
+    ASSERT_EQ(api().write(2, *permissions(u, options, {options[1], options[2]}), false).status, 200);
+    rows = audit("T02_ACESSO", u, from);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].op, "E");
+    EXPECT_EQ(rows[0].before, action(u, options[0]));
+    EXPECT_EQ(rows[1].op, "I");
+    EXPECT_EQ(rows[1].after, action(u, options[2]));
+    EXPECT_EQ(denied(u), QStringList({options[1], options[2]}));
+
+    // Settings: the columns that changed, before and after.
+    MemTable config;
+    api().query(3).loadInto(config);
+    const int margin = config.fieldByName("T03_MargemSup")->asInteger();
+    config.edit();
+    config.fieldByName("T03_MargemSup")->setAsInteger(margin == 33 ? 34 : 33);
+    config.post();
+    from = lastId();
+    ASSERT_EQ(api().write(3, config).status, 200);
+    rows = audit("T03_CONFIG", 1, from);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].op, "A");
+    EXPECT_EQ(rows[0].before, QJsonObject({{"T03_MargemSup", margin}}));
+    EXPECT_EQ(rows[0].after, QJsonObject({{"T03_MargemSup", margin == 33 ? 34 : 33}}));
+    config.edit();
+    config.fieldByName("T03_MargemSup")->setAsInteger(margin);
+    config.post();
+    ASSERT_EQ(api().write(3, config).status, 200);
+
+    // The user's own password change: masked.
+    auto c = newClient();
+    ASSERT_EQ(c->login(name, "VELHA").status, 200);
+    from = lastId();
+    ASSERT_EQ(c->changePassword(QString::number(u), "VELHA", "NOVA1").status, 200);
+    rows = audit("T01_USUARI", u, from);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].op, "A");
+    EXPECT_EQ(rows[0].rotina, "FuncTAB_Usuari.GravaNovaSenha");
+    EXPECT_EQ(rows[0].before, QJsonObject({{"T01_Senha", "***"}}));
+    EXPECT_EQ(rows[0].after, QJsonObject({{"T01_Senha", "***"}}));
+    // Reset by the administrator in the users register: the password shows as changed, masked.
+    from = lastId();
+    ASSERT_EQ(api().write(1, *userRow(u, name, "TERCEIRA", false, 0)).status, 200);
+    rows = audit("T01_USUARI", u, from);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].before.value("T01_Senha").toString(), "***");
+    EXPECT_EQ(rows[0].after.value("T01_Senha").toString(), "***");
+    EXPECT_EQ(
+        server()
+            .scalar("SELECT COUNT(*) FROM AUDITORIA WHERE antes LIKE '%argon%' OR depois LIKE '%argon%'")
+            .toInt(),
+        0);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_P(HttpTest, WriteAnswersTheKeyAndIsRecordedWithDecodedQueryValues)
         "Form Cliêntes&Cia");
 
     // Deleted with its key in FILTRO, and recorded too.
-    ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
+    ASSERT_EQ(api().remove(4, key, 0, "FormT04_CLIENT_Exclui").status, 200);
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_NumCliente = ?", {key}).toInt(), 0);
     EXPECT_EQ(
         server()
@@ -155,6 +155,13 @@ TEST_P(HttpTest, BadInputAnswers4xxWithATextAndChangesNothing)
          "A chave do registro precisa ser informada em FILTRO."},
         {"delete without body", "DELETE", "?FLAG=4", "", 400, {}},
         {"method not allowed", "PATCH", "?FLAG=4", "{}", 405, {}},
+        // No column keeps a NUL: refused where it comes in, on either back end.
+        {"NUL in the query string", "POST", "?FLAG=4&ROTINA=A%00B", doc, 400,
+         "O campo ROTINA contém um caractere nulo, que não é aceito."},
+        {"NUL in a body field", "GET", "?FLAG=4", R"({"FILTRO":"A\u0000B"})", 400,
+         "O campo FILTRO contém um caractere nulo, que não é aceito."},
+        {"NUL in a user name", "GET", "/login", R"({"USUARIO":"ADMIN\u0000","SENHA":"00"})", 400,
+         "O campo USUARIO contém um caractere nulo, que não é aceito."},
         {"update not offered", "PUT", "?FLAG=4&ROTINA=T", doc, 405, "Operação não disponível para o FLAG 4."},
     };
     const DbState before = state(server());
@@ -168,6 +175,11 @@ TEST_P(HttpTest, BadInputAnswers4xxWithATextAndChangesNothing)
         EXPECT_TRUE(r.contentType.startsWith("text/plain")) << c.what;
     }
     EXPECT_EQ(state(server()), before);
+    // A reader's message says "invalid document" once.
+    const HttpResult malformed = api().request("POST", "?FLAG=4&ROTINA=T", "{\"FDBS\":{");
+    EXPECT_TRUE(malformed.text().startsWith("Documento de dados inválido: "))
+        << malformed.text().toStdString();
+    EXPECT_EQ(malformed.text().count("Documento de dados inválido"), 1) << malformed.text().toStdString();
     // Still serving.
     EXPECT_EQ(api().query(0, "20", false).status, 200);
 }

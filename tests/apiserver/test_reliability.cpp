@@ -557,6 +557,82 @@ TEST_P(ReliabilityTest, ValuesLongerThanTheirColumnAreRefused)
     EXPECT_EQ(server().count("T04_CLIENT"), before);
 }
 
+// Characters are counted as the column counts them (an emoji is one), and a NUL, which no column
+// keeps, is refused on both back ends.
+TEST_P(ReliabilityTest, TextsAreMeasuredAndCheckedAsTheColumnKeepsThem)
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString tagged = tag();
+    auto row = [&](const QString& name) {
+        return oneRow({{"T04_NumCliente", FT::Integer, 0},
+                       {"T04_Cliente", FT::String, name},
+                       {"T04_NumFilial", FT::Integer, 0},
+                       {"T04_Cidade", FT::String, "CIDADE " + tagged}});
+    };
+    const QString fits = tagged.left(8) + emoji.repeated(32); // 40 characters, 72 UTF-16 units
+    HttpResult r = api().write(4, *row(fits));
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    EXPECT_EQ(
+        server()
+            .scalar("SELECT T04_Cliente FROM T04_CLIENT WHERE T04_NumCliente = ?", {r.text().toLongLong()})
+            .toString(),
+        fits);
+    const qint64 before = server().count("T04_CLIENT");
+    r = api().write(4, *row(fits + emoji));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text(), "O campo T04_Cliente aceita no máximo 40 caracteres.");
+    r = api().write(4, *row("NULO" + QString(QChar(0)) + tagged));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text(), "O campo T04_Cliente contém um caractere nulo, que não é aceito.");
+    EXPECT_EQ(server().count("T04_CLIENT"), before);
+}
+
+// An identifier is bound to the request it was first used for: on another FLAG, method or body it
+// is refused, never answered with the first request's answer.
+TEST_P(ReliabilityTest, RequestIdentifierReusedOnOtherContentIsRefused)
+{
+    const QString a = "REUSE A " + tag(), b = "REUSE B " + tag();
+    auto row = [](const QString& name) {
+        return orv::TabelaParaJSONUtf8(*oneRow({{"T04_NumCliente", FT::Integer, 0},
+                                                {"T04_Cliente", FT::String, name},
+                                                {"T04_NumFilial", FT::Integer, 0}}),
+                                       true);
+    };
+    ApiClient::Options o;
+    o.gzip = false;
+    o.headers = {"X-Request-Id: " + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)};
+    const QString url = "/?FLAG=4&ROTINA=Teste&NUMUSUARIO=1";
+    const HttpResult first = api().request("POST", url, row(a), o);
+    ASSERT_EQ(first.status, 200) << first.text().toStdString();
+
+    const QString refused =
+        "O identificador de requisição (X-Request-Id) já foi usado em outra requisição, com "
+        "outro conteúdo. Nada foi gravado: envie a gravação com um identificador novo.";
+    const struct
+    {
+        const char* what;
+        QByteArray method;
+        QString target;
+        QByteArray body;
+    } cases[] = {
+        {"other body", "POST", url, row(b)},
+        {"other FLAG", "POST", "/?FLAG=5&ROTINA=Teste&NUMUSUARIO=1", row(a)},
+        {"other method", "DELETE", "/?FLAG=4", "{\"FILTRO\":\"" + first.body + "\", \"VERSAO\": 0}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpResult r = api().request(c.method, c.target, c.body, o);
+        EXPECT_EQ(r.status, 422);
+        EXPECT_EQ(r.text(), refused);
+    }
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_Cliente = ?", {b}).toInt(), 0);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T04_CLIENT WHERE T04_Cliente = ?", {a}).toInt(), 1);
+    // The true repeat still gets the first answer.
+    const HttpResult again = api().request("POST", url, row(a), o);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.text(), first.text());
+}
+
 TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
 {
     const QString name = "REPEAT " + tag();
@@ -588,7 +664,7 @@ TEST_P(ReliabilityTest, RepeatedRequestIdentifierIsAnsweredOnce)
     // A repeated delete is answered like the first instead of "not found".
     ApiClient::Options del = o;
     del.headers = {"X-Request-Id: del-" + id};
-    const QByteArray body = "{\"FILTRO\":\"" + a.body + "\"}";
+    const QByteArray body = "{\"FILTRO\":\"" + a.body + "\", \"VERSAO\": 0}";
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body, del).status, 200);
     EXPECT_EQ(api().request("DELETE", "/?FLAG=4", body).status, 404);
@@ -645,7 +721,7 @@ TEST_P(ReliabilityTest, EachChangedRecordLeavesAnAuditRowWithItsValues)
     row->fieldByName("T04_Cidade")->setAsString("NOVA");
     row->post();
     ASSERT_EQ(api().write(4, *row).status, 200);
-    ASSERT_EQ(api().remove(4, key, "FormT04_CLIENT_Exclui").status, 200);
+    ASSERT_EQ(api().remove(4, key, 1, "FormT04_CLIENT_Exclui").status, 200);
 
     QSqlQuery q =
         server().db().exec("SELECT operacao, num_usuario, rotina, antes, depois, data_hora FROM AUDITORIA"

@@ -124,6 +124,10 @@ private slots:
         QCOMPARE(
             CorpoExcluiDados(15, 2, QStringLiteral("FormT04_CLIENT_Exclui")),
             QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":2 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}"));
+        QCOMPARE(
+            CorpoExcluiDados(15, 2, QStringLiteral("FormT04_CLIENT_Exclui"), 3),
+            QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":2 , \"ROTINA\":\"FormT04_CLIENT_Exclui\", "
+                           "\"VERSAO\":3}"));
         QCOMPARE(CorpoValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("0A1B")),
                  QStringLiteral("{\"USUARIO\":\"ADMIN\" , \"SENHA\":\"0A1B\"}"));
         QCOMPARE(CorpoGravaNovaSenha(QStringLiteral("1"), QStringLiteral("AA"), QStringLiteral("BB")),
@@ -184,10 +188,10 @@ private slots:
         }) << QByteArray("PUT") << QByteArray("/?FLAG=56&ROTINA=FormT06_ARECEB_Quita2&NUMUSUARIO=7")
                                        << false << true << QString();
         QTest::newRow("ExcluiDados")
-            << std::function<void()>([] { ExcluiDados(15, 4, QStringLiteral("FormT04_CLIENT_Exclui")); })
+            << std::function<void()>([] { ExcluiDados(15, 4, QStringLiteral("FormT04_CLIENT_Exclui"), 2); })
             << QByteArray("DELETE") << QByteArray("/?FLAG=4") << false << true
-            << QStringLiteral(
-                   "{\"FILTRO\":\"15\" , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\"}");
+            << QStringLiteral("{\"FILTRO\":\"15\" , \"NUMUSUARIO\":7 , \"ROTINA\":\"FormT04_CLIENT_Exclui\", "
+                              "\"VERSAO\":2}");
         QTest::newRow("ValidaLogin") << std::function<void()>([] {
             ValidaLogin(QStringLiteral("ADMIN"), QStringLiteral("SEGREDO"));
         }) << QByteArray("GET") << QByteArray("/login")
@@ -284,7 +288,7 @@ private slots:
         auto atualiza = std::function<void()>(
             [this] { AtualizaDados(*tabela, 7, QStringLiteral("FormT07_APAGAR_Quita2"), false); });
         auto exclui =
-            std::function<void()>([] { ExcluiDados(3, 4, QStringLiteral("FormT04_CLIENT_Exclui")); });
+            std::function<void()>([] { ExcluiDados(3, 4, QStringLiteral("FormT04_CLIENT_Exclui"), 0); });
         auto login = std::function<void()>([] { ValidaLogin(QStringLiteral("A"), QStringLiteral("B")); });
         auto senha = std::function<void()>(
             [] { GravaNovaSenha(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("B")); });

@@ -78,7 +78,7 @@ private slots:
 
         // Deletion too.
         DM->vJWT = QStringLiteral("expirado.token.y");
-        ExcluiDados(chave, 4, QStringLiteral("FormT04_CLIENT_Exclui"));
+        ExcluiDados(chave, 4, QStringLiteral("FormT04_CLIENT_Exclui"), 0);
         QCOMPARE(reLogins, 2);
         QCOMPARE(quantos(nome), 0);
         setReLogin({});

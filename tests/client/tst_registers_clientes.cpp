@@ -288,7 +288,7 @@ private slots:
 
         // A deletion the server refuses keeps the row.
         const int chave = f->MemTable1->fieldByName("T04_NumCliente")->asInteger();
-        ExcluiDados(chave, 4, "teste");
+        ExcluiDados(chave, 4, "teste", f->MemTable1->fieldByName("T04_Versao")->asLargeInt());
         Mensagens::limpa();
         Mensagens::responde(mrYes);
         clica(f->BotaoExclui);

@@ -541,9 +541,10 @@ HttpResult ApiClient::update(int flag, const MemTable& table, bool currentRowOnl
                    TabelaParaJSONUtf8(table, currentRowOnly), withRequestId());
 }
 
-HttpResult ApiClient::remove(int flag, qint64 key, const QString& rotina)
+HttpResult ApiClient::remove(int flag, qint64 key, std::optional<qint64> versao, const QString& rotina)
 {
     QJsonObject o{{"FILTRO", QString::number(key)}, {"NUMUSUARIO", numUsuario}, {"ROTINA", rotina}};
+    if (versao) o.insert("VERSAO", *versao);
     return request("DELETE", QString("?FLAG=%1").arg(flag), compact(o), withRequestId());
 }
 

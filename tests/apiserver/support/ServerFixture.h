@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,7 +155,8 @@ public:
                      const QString& rotina = "Teste");
     HttpResult update(int flag, const MemTable& table, bool currentRowOnly = false,
                       const QString& rotina = "Teste");
-    HttpResult remove(int flag, qint64 key, const QString& rotina = "Teste");
+    // The client's delete: the key and the row version it read (nullopt: none sent).
+    HttpResult remove(int flag, qint64 key, std::optional<qint64> versao, const QString& rotina = "Teste");
 
     // Scrambles like the client (CodificaSenha mode "C", default key).
     static QString scramble(const QString& clear);
