@@ -2,13 +2,13 @@
 
 #include "Error.h"
 #include "dataset/MemTable.h"
+#include "reports/engine/DialogoArquivo.h"
 #include "reports/engine/Saidas.h"
 #include "reports/engine/Visualizacao.h"
 #include "server/DataModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,7 +16,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -285,15 +284,14 @@ void TModeloRelatorio::ExportaExcel()
     if (arquivoExcelAutomatico()) {
         arquivo = *arquivoExcelAutomatico();
     } else {
-        QFileDialog dlg(this, QStringLiteral("Gravar em formato XLSx"),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                        QStringLiteral("*.xlsx"));
-        dlg.setObjectName(QStringLiteral("SaveDialog"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        const QString titulo = ppReport1.nomeDocumento.isEmpty() ? windowTitle() : ppReport1.nomeDocumento;
+        const QDate data =
+            ppReport1.dataImpressao.isValid() ? ppReport1.dataImpressao.date() : QDate::currentDate();
         // The existing-file rule below answers, not the dialog's own overwrite question.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-        arquivo = dlg.selectedFiles().constFirst();
+        arquivo = rel::EscolheArquivoRelatorio(
+            this, QStringLiteral("Gravar em formato XLSx"),
+            rel::NomeArquivoRelatorio(titulo, data, QStringLiteral("xlsx")),
+            QStringLiteral("Planilha XLSX (*.xlsx)"), QStringLiteral("xlsx"), false);
     }
     if (arquivo.isEmpty()) return;
     try {
@@ -305,7 +303,7 @@ void TModeloRelatorio::ExportaExcel()
         if (QFileInfo(arquivo).suffix().isEmpty()) arquivo += QStringLiteral(".xlsx");
         if (!RelMemTable || !RelMemTable->active())
             throw Error(QStringLiteral("Não há dados para exportar."));
-        rel::ExportaXlsx(*RelMemTable, arquivo);
+        rel::ExportaXlsx(*RelMemTable, arquivo, rel::LegendasColunas(ppReport1));
         DM->MyMessage(QStringLiteral("Arquivo gerado com sucesso."), QStringLiteral("OK"), this,
                       TipoMensagem::Informacao);
     } catch (const std::exception& e) {
