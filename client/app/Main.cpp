@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpSocket>
@@ -35,6 +36,26 @@
 namespace orv {
 
 TFormMain* FormMain = nullptr;
+
+namespace {
+
+// A status panel of its own width that gives way on a narrow screen: six fixed panels would make
+// the window wider than 1024 pixels, cutting off the right edge of every page.
+class PainelStatus : public QLabel
+{
+public:
+    PainelStatus(int largura, QWidget* pai) : QLabel(pai), largura_(largura)
+    {
+        setMinimumWidth(40);
+        setMaximumWidth(largura);
+    }
+    QSize sizeHint() const override { return {largura_, QLabel::sizeHint().height()}; }
+
+private:
+    int largura_;
+};
+
+} // namespace
 
 TFormMain::Opcoes& TFormMain::opcoes()
 {
@@ -59,9 +80,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     StatusBar1->setSizeGripEnabled(false);
     const int larguras[6] = {300, 120, 100, 200, 180, 120};
     for (int i = 0; i < 6; ++i) {
-        Painel[i] = new QLabel(StatusBar1);
+        Painel[i] = new PainelStatus(larguras[i], StatusBar1);
         Painel[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        Painel[i]->setFixedWidth(larguras[i]);
         Painel[i]->setFrameShape(QFrame::StyledPanel);
         Painel[i]->setFrameShadow(QFrame::Sunken);
         Painel[i]->setContentsMargins(4, 0, 4, 0);
@@ -85,8 +105,15 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
         const QRect area = s->availableGeometry();
         if (area.width() > 1100 && area.height() > 800)
             resize(qMin(1280, area.width() - 40), qMin(860, area.height() - 60));
+        else
+            resize(qMin(1024, area.width()), qMin(738, area.height()));
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    // The window opens as it was left: maximised or not.
+    if (DM && QSettings(DM->arquivoConfig(), QSettings::IniFormat)
+                      .value(QStringLiteral("INDICE/JanelaMaximizada"))
+                      .toString() == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
     FormCreate();
 }
 
@@ -107,6 +134,7 @@ void TFormMain::iniciaModuloServidor()
 {
     if (!DM || DM->vHost.toUpper() != QLatin1String("LOCALHOST") || !opcoes().iniciaServidor) return;
     try {
+        DM->vModuloServer = ModuloServidor(DM->vModuloServer);
         if (!QFileInfo(DM->vModuloServer).isFile()) {
             DM->MessageBox(QStringLiteral("O módulo do servidor não foi localizado para ser acessado.\r"
                                           "Verifique a diretiva ModuloServidor no CONFIG2.INI"),
@@ -124,7 +152,8 @@ void TFormMain::iniciaModuloServidor()
         QStringList argumentos;
         if (QFileInfo(DM->arquivoConfig()).absolutePath() != QFileInfo(DM->vModuloServer).absolutePath())
             argumentos << QStringLiteral("--config") << DM->arquivoConfig();
-        if (ExecutaModulo(DM->vModuloServer, argumentos) < 0) return;
+        pidServidor_ = ExecutaModulo(DM->vModuloServer, argumentos);
+        if (pidServidor_ < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
@@ -338,6 +367,7 @@ void TFormMain::UsuariosClick()
 
 void TFormMain::closeEvent(QCloseEvent* e)
 {
+    if (DM && !terminando_) DM->gravaConfig(QStringLiteral("JanelaMaximizada"), isMaximized());
     FecharTodasAbas();
     e->accept();
     KillProcess();
@@ -345,6 +375,7 @@ void TFormMain::closeEvent(QCloseEvent* e)
 
 void TFormMain::keyPressEvent(QKeyEvent* e)
 {
+    if (FrameMenu1 && FrameMenu1->teclaMenu(e)) return;
     QWidget* foco = focusWidget(); // also when the window was never activated (no window manager)
     if (!foco || !isAncestorOf(foco) || qobject_cast<QAbstractItemView*>(foco)) {
         QMainWindow::keyPressEvent(e);
