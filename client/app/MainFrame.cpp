@@ -246,10 +246,11 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(PanelMenu1);
-    lay->addWidget(PanelMenu2);
-    lay->addWidget(PanelMenu3);
-    lay->addWidget(PanelMenu4);
     lay->addWidget(PanelFrame, 1);
+    // The sub-menus open over the page instead of beside it: beside it they would widen the
+    // window past a 1024-pixel screen, and without a window manager it never shrinks back.
+    for (QFrame* sub : {PanelMenu2, PanelMenu3, PanelMenu4})
+        sub->setAutoFillBackground(true);
 
     for (QAction* a : TodasAcoes())
         connect(a, &QAction::changed, this, &TFrameMenu::atualizaEntradas);
@@ -347,6 +348,7 @@ void TFrameMenu::BotaoAbreFechaMenuClick()
 {
     estreito_ = !estreito_;
     PanelMenu1->setFixedWidth(estreito_ ? kLarguraMenuEstreito : kLarguraMenu);
+    posicionaSubMenus();
     for (const Entrada& e : entradas_)
         if (e.texto->parentWidget()->parentWidget() == PanelMenu1) e.texto->setVisible(!estreito_);
 }
@@ -354,12 +356,28 @@ void TFrameMenu::BotaoAbreFechaMenuClick()
 void TFrameMenu::alternaSubMenu(int numero)
 {
     QFrame* paineis[] = {PanelMenu2, PanelMenu3, PanelMenu4};
+    posicionaSubMenus();
     for (int i = 0; i < 3; ++i) {
-        if (i + 2 == numero)
+        if (i + 2 == numero) {
             paineis[i]->setVisible(!paineis[i]->isVisible());
-        else
+            paineis[i]->raise();
+        } else {
             paineis[i]->hide();
+        }
     }
+}
+
+void TFrameMenu::posicionaSubMenus()
+{
+    const int x = estreito_ ? kLarguraMenuEstreito : kLarguraMenu;
+    for (QFrame* sub : {PanelMenu2, PanelMenu3, PanelMenu4})
+        sub->setGeometry(x, 0, kLarguraSubMenu, height());
+}
+
+void TFrameMenu::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    posicionaSubMenus();
 }
 
 QWidget* TFrameMenu::pagina(const QString& caption) const
@@ -573,8 +591,11 @@ void TFrameMenu::focaMenu()
 void TFrameMenu::abreSubMenu(int numero)
 {
     QFrame* paineis[] = {PanelMenu2, PanelMenu3, PanelMenu4};
-    for (int i = 0; i < 3; ++i)
+    posicionaSubMenus();
+    for (int i = 0; i < 3; ++i) {
         paineis[i]->setVisible(i + 2 == numero);
+        if (i + 2 == numero) paineis[i]->raise();
+    }
     if (numero < 2 || numero > 4) return;
     const QList<int> itens = entradasDoPainel(paineis[numero - 2]);
     if (!itens.isEmpty()) marca(botaoDe(entradas_[itens.first()]));

@@ -75,6 +75,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct Entrada
@@ -101,6 +102,7 @@ private:
     void desmarca();
     void abreSubMenu(int numero); // shows it and puts the focus on its first entry
     void saiDoMenu();             // the focus back on the current page
+    void posicionaSubMenus();     // over the page, beside the side menu
 
     QList<Entrada> entradas_;
     bool estreito_ = false;

@@ -228,6 +228,10 @@ private slots:
         const QSize minimo = janela->minimumSizeHint().expandedTo(janela->minimumSize());
         QVERIFY2(minimo.width() <= 1024 && minimo.height() <= 738,
                  qPrintable(QStringLiteral("%1 x %2").arg(minimo.width()).arg(minimo.height())));
+        // An open sub-menu lies over the page and does not widen the window.
+        janela->FrameMenu1->alternaSubMenu(2);
+        QCOMPARE(janela->minimumSizeHint().expandedTo(janela->minimumSize()), minimo);
+        janela->FrameMenu1->alternaSubMenu(0);
         const QSize antes = janela->size();
         janela->resize(1024, 738);
         QTRY_COMPARE(janela->width(), 1024);
