@@ -13,6 +13,7 @@
 #include "server/TokenFormulario.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,12 +26,14 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace orv {
@@ -393,6 +396,14 @@ void TFormMain::keyPressEvent(QKeyEvent* e)
             return;
         }
         QMainWindow::keyPressEvent(e);
+        return;
+    }
+    // Enter presses a focused button of a page, as EnterAsTab does in the forms (the report menu's
+    // buttons opened only with Space).
+    auto* botao = qobject_cast<QPushButton*>(foco) ? static_cast<QAbstractButton*>(foco)
+                                                   : qobject_cast<QToolButton*>(foco);
+    if (enter && botao && !e->isAutoRepeat()) {
+        if (botao->isEnabled()) botao->click();
         return;
     }
     if (enter || k == Qt::Key_Down) {

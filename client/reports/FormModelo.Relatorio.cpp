@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -241,6 +242,9 @@ void TModeloRelatorio::Visualiza()
         preview.setWindowState(Qt::WindowNoState);
         preview.setGeometry(principal->geometry());
     } else {
+        // Without a window manager nothing maximises the window: it takes the screen itself.
+        if (QScreen* tela = principal ? principal->screen() : QGuiApplication::primaryScreen())
+            preview.setGeometry(tela->availableGeometry());
         preview.setWindowState(Qt::WindowMaximized);
     }
     preview.exec();

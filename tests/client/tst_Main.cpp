@@ -314,6 +314,11 @@ private slots:
         pagina->findChild<QPushButton*>(QStringLiteral("BotaoFechar"))->setFocus();
         tecla(Qt::Key_Space);
         QTRY_COMPARE(m->PageControl1->count(), 1);
+        // Enter presses a focused button of a page that has no Enter handling of its own.
+        QWidget* f = janela->MostrarFormulario(QStringLiteral("TFormTesteAba"), QStringLiteral("Teclas"));
+        f->findChild<QPushButton*>(QStringLiteral("BotaoFechar"))->setFocus();
+        tecla(Qt::Key_Return);
+        QTRY_COMPARE(m->PageControl1->count(), 1);
     }
 
     // One page per caption; choosing the same branch keeps pages, another branch closes them.
