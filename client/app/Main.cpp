@@ -106,11 +106,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     resize(1024, 738);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
-        if (area.width() > 1100 && area.height() > 800)
+        if (area.width() > 1100 && area.height() > 800) {
             resize(qMin(1280, area.width() - 40), qMin(860, area.height() - 60));
-        else
-            resize(qMin(1024, area.width()), qMin(738, area.height()));
-        move(area.center() - QPoint(width() / 2, height() / 2));
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        } else {
+            // At the top: the title bar a window manager adds must fit above it on 768 lines.
+            move(qMax(area.left(), area.left() + (area.width() - width()) / 2), area.top());
+        }
     }
     // The window opens as it was left: maximised or not.
     if (DM && QSettings(DM->arquivoConfig(), QSettings::IniFormat)
