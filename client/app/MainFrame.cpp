@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -607,11 +608,19 @@ void TFrameMenu::saiDoMenu()
     peloTeclado_ = false;
     QWidget* pagina = PageControl1->currentWidget();
     if (!pagina) return;
-    // The first control of the page's form that takes the focus by Tab.
+    // The control the form chose for itself, else its first one that takes the focus by Tab (a
+    // scroll area only holds the controls).
+    for (QWidget* filho : pagina->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget* escolhido = filho->focusWidget();
+        if (escolhido && escolhido != filho && escolhido->isEnabled() && escolhido->isVisibleTo(pagina)) {
+            escolhido->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
     QWidget* w = pagina->nextInFocusChain();
     for (int n = 0; w && w != pagina && n < 2000; ++n, w = w->nextInFocusChain()) {
         if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(pagina)) {
+            w->isVisibleTo(pagina) && !qobject_cast<QScrollArea*>(w)) {
             w->setFocus(Qt::ShortcutFocusReason);
             return;
         }
