@@ -400,8 +400,8 @@ void TFormMain::keyPressEvent(QKeyEvent* e)
         QMainWindow::keyPressEvent(e);
         return;
     }
-    // Enter presses a focused button of a page, as EnterAsTab does in the forms (the report menu's
-    // buttons opened only with Space).
+    // Enter presses a focused button of a page, as EnterAsTab does inside the forms; in a page
+    // without it (the report menu) Enter would only move the focus.
     auto* botao = qobject_cast<QPushButton*>(foco) ? static_cast<QAbstractButton*>(foco)
                                                    : qobject_cast<QToolButton*>(foco);
     if (enter && botao && !e->isAutoRepeat()) {

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -400,9 +401,21 @@ private slots:
         janela->MostrarFormulario(QStringLiteral("TFormTesteAba"), QStringLiteral("Grupos"));
         QCOMPARE(TFormTesteAba::abertos, 1);
         Mensagens::setProcessoEncerrado(false);
+        janela->setWindowState(Qt::WindowMaximized);
         janela->close();
         QCOMPARE(TFormTesteAba::abertos, 0);
         QVERIFY(Mensagens::processoEncerrado());
+        // The next start opens maximised as it was left.
+        QCOMPARE(QSettings(sessao.dm->arquivoConfig(), QSettings::IniFormat)
+                     .value(QStringLiteral("INDICE/JanelaMaximizada"))
+                     .toString(),
+                 QStringLiteral("1"));
+        {
+            TFormMain outra;
+            QVERIFY(outra.windowState() & Qt::WindowMaximized);
+        }
+        FormMain = janela;
+        sessao.dm->janelaPrincipal = janela;
     }
 };
 
