@@ -13,6 +13,7 @@
 #include "server/TokenFormulario.h"
 #include "widgets/DBLookupCombo.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,16 +26,39 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 namespace orv {
 
 TFormMain* FormMain = nullptr;
+
+namespace {
+
+// A status panel of its own width that gives way on a narrow screen: six fixed panels would make
+// the window wider than 1024 pixels, cutting off the right edge of every page.
+class PainelStatus : public QLabel
+{
+public:
+    PainelStatus(int largura, QWidget* pai) : QLabel(pai), largura_(largura)
+    {
+        setMinimumWidth(40);
+        setMaximumWidth(largura);
+    }
+    QSize sizeHint() const override { return {largura_, QLabel::sizeHint().height()}; }
+
+private:
+    int largura_;
+};
+
+} // namespace
 
 TFormMain::Opcoes& TFormMain::opcoes()
 {
@@ -59,9 +83,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     StatusBar1->setSizeGripEnabled(false);
     const int larguras[6] = {300, 120, 100, 200, 180, 120};
     for (int i = 0; i < 6; ++i) {
-        Painel[i] = new QLabel(StatusBar1);
+        Painel[i] = new PainelStatus(larguras[i], StatusBar1);
         Painel[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        Painel[i]->setFixedWidth(larguras[i]);
         Painel[i]->setFrameShape(QFrame::StyledPanel);
         Painel[i]->setFrameShadow(QFrame::Sunken);
         Painel[i]->setContentsMargins(4, 0, 4, 0);
@@ -83,10 +106,19 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     resize(1024, 738);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
-        if (area.width() > 1100 && area.height() > 800)
+        if (area.width() > 1100 && area.height() > 800) {
             resize(qMin(1280, area.width() - 40), qMin(860, area.height() - 60));
-        move(area.center() - QPoint(width() / 2, height() / 2));
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        } else {
+            // At the top: the title bar a window manager adds must fit above it on 768 lines.
+            move(qMax(area.left(), area.left() + (area.width() - width()) / 2), area.top());
+        }
     }
+    // The window opens as it was left: maximised or not.
+    if (DM && QSettings(DM->arquivoConfig(), QSettings::IniFormat)
+                      .value(QStringLiteral("INDICE/JanelaMaximizada"))
+                      .toString() == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
     FormCreate();
 }
 
@@ -107,6 +139,7 @@ void TFormMain::iniciaModuloServidor()
 {
     if (!DM || DM->vHost.toUpper() != QLatin1String("LOCALHOST") || !opcoes().iniciaServidor) return;
     try {
+        DM->vModuloServer = ModuloServidor(DM->vModuloServer);
         if (!QFileInfo(DM->vModuloServer).isFile()) {
             DM->MessageBox(QStringLiteral("O módulo do servidor não foi localizado para ser acessado.\r"
                                           "Verifique a diretiva ModuloServidor no CONFIG2.INI"),
@@ -124,7 +157,8 @@ void TFormMain::iniciaModuloServidor()
         QStringList argumentos;
         if (QFileInfo(DM->arquivoConfig()).absolutePath() != QFileInfo(DM->vModuloServer).absolutePath())
             argumentos << QStringLiteral("--config") << DM->arquivoConfig();
-        if (ExecutaModulo(DM->vModuloServer, argumentos) < 0) return;
+        pidServidor_ = ExecutaModulo(DM->vModuloServer, argumentos);
+        if (pidServidor_ < 0) return;
         // So that the first sign-in does not fail while the server starts.
         AguardaPorta(QStringLiteral("localhost"), porta, opcoes().esperaServidorMs);
     } catch (const std::exception&) {
@@ -339,16 +373,19 @@ void TFormMain::UsuariosClick()
 
 void TFormMain::closeEvent(QCloseEvent* e)
 {
+    // A page that keeps its typed work (the clerk said "Não") keeps the window open.
     if (!FecharTodasAbas()) {
         e->ignore();
         return;
     }
+    if (DM && !terminando_) DM->gravaConfig(QStringLiteral("JanelaMaximizada"), isMaximized());
     e->accept();
     KillProcess();
 }
 
 void TFormMain::keyPressEvent(QKeyEvent* e)
 {
+    if (FrameMenu1 && FrameMenu1->teclaMenu(e)) return;
     QWidget* foco = focusWidget(); // also when the window was never activated (no window manager)
     if (!foco || !isAncestorOf(foco) || qobject_cast<QAbstractItemView*>(foco)) {
         QMainWindow::keyPressEvent(e);
@@ -366,6 +403,14 @@ void TFormMain::keyPressEvent(QKeyEvent* e)
             return;
         }
         QMainWindow::keyPressEvent(e);
+        return;
+    }
+    // Enter presses a focused button of a page, as EnterAsTab does inside the forms; in a page
+    // without it (the report menu) Enter would only move the focus.
+    auto* botao = qobject_cast<QPushButton*>(foco) ? static_cast<QAbstractButton*>(foco)
+                                                   : qobject_cast<QToolButton*>(foco);
+    if (enter && botao && !e->isAutoRepeat()) {
+        if (botao->isEnabled()) botao->click();
         return;
     }
     if (enter || k == Qt::Key_Down) {

@@ -52,6 +52,8 @@ public:
     void UsuariosClick();
     // The shortcut was written in this run (T03_CriarAtalho on).
     bool atalhoCriado() const { return atalhoCriado_; }
+    // Process id of the server this window started (-1 when it started none).
+    qint64 pidServidor() const { return pidServidor_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,6 +69,7 @@ private:
     bool ativado_ = false;
     bool terminando_ = false;
     bool atalhoCriado_ = false;
+    qint64 pidServidor_ = -1;
 };
 
 extern TFormMain* FormMain;

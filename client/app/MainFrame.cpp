@@ -1,8 +1,8 @@
 #include "app/MainFrame.h"
 
+#include "app/Icones.h"
 #include "core/Acoes.h"
 #include "core/FormRegistry.h"
-#include "app/Icones.h"
 #include "server/DataModule.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "widgets/DBLookupCombo.h"
@@ -14,10 +14,13 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +54,8 @@ QString estiloMenu(const QColor& fundo, const QColor& texto)
                           "QPushButton:hover, QToolButton:hover { background: %4; }"
                           "QPushButton:disabled { color: %5; }"
                           "QToolButton { background: transparent; border: none; }"
+                          "QPushButton:focus, QToolButton:focus, QPushButton[foco=\"true\"],"
+                          "  QToolButton[foco=\"true\"] { background: %4; border: 1px solid %3; }"
                           "QLabel { color: %3; }")
         .arg(QStringLiteral("%1"), fundo.name(), texto.name(), sobre.name(),
              QStringLiteral("rgba(%1, %2, %3, 100)").arg(texto.red()).arg(texto.green()).arg(texto.blue()));
@@ -89,16 +94,16 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
 
     auto nada = QString();
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Cadastros"), QStringLiteral("Cadastros"),
-                    QStringLiteral("Cadastros gerais"), QStringLiteral("cadastros"), nada, nada,
+                    QStringLiteral("Cadastros gerais (F2)"), QStringLiteral("cadastros"), nada, nada,
                     [this] { alternaSubMenu(2); });
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Financeiro"), QStringLiteral("Financeiro"),
-                    QStringLiteral("Despesas e receitas"), QStringLiteral("financeiro"), nada, nada,
+                    QStringLiteral("Despesas e receitas (F3)"), QStringLiteral("financeiro"), nada, nada,
                     [this] { alternaSubMenu(3); });
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Ferramentas"), QStringLiteral("Ferramentas"),
-                    QStringLiteral("Altera senha atual e histórico."), QStringLiteral("ferramentas"), nada,
-                    nada, [this] { alternaSubMenu(4); });
+                    QStringLiteral("Altera senha atual e histórico (F5)"), QStringLiteral("ferramentas"),
+                    nada, nada, [this] { alternaSubMenu(4); });
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Relatorios"), QStringLiteral("Relatórios"),
-                    QStringLiteral("Relatórios e gráficos"), QStringLiteral("relatorios"),
+                    QStringLiteral("Relatórios e gráficos (F4)"), QStringLiteral("relatorios"),
                     QStringLiteral("TMenuRelatorios1"), nada, [this] {
                         alternaSubMenu(0);
                         MostrarFormulario(QStringLiteral("TMenuRelatorios1"), QStringLiteral("Relatórios"));
@@ -124,6 +129,11 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                     QStringLiteral("Configuração do sistema"), QStringLiteral("configuracao"),
                     QStringLiteral("TFormT03_CONFIG_Altera"), QStringLiteral("FER_Configura"),
                     [this] { emit configuracao(); });
+    for (Entrada& e : entradas_) {
+        if (e.texto->objectName() == QLatin1String("BotaoCadastros")) e.subMenu = 2;
+        if (e.texto->objectName() == QLatin1String("BotaoFinanceiro")) e.subMenu = 3;
+        if (e.texto->objectName() == QLatin1String("BotaoFerramentas")) e.subMenu = 4;
+    }
     lay1->addStretch();
     adicionaEntrada(PanelMenu1, lay1, QStringLiteral("Sair"), QStringLiteral("Sair"),
                     QStringLiteral("Sair do programa"), QStringLiteral("sair"), nada, nada,
@@ -237,10 +247,11 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     lay->addWidget(PanelMenu1);
-    lay->addWidget(PanelMenu2);
-    lay->addWidget(PanelMenu3);
-    lay->addWidget(PanelMenu4);
     lay->addWidget(PanelFrame, 1);
+    // The sub-menus open over the page instead of beside it: beside it they would widen the
+    // window past a 1024-pixel screen, and without a window manager it never shrinks back.
+    for (QFrame* sub : {PanelMenu2, PanelMenu3, PanelMenu4})
+        sub->setAutoFillBackground(true);
 
     for (QAction* a : TodasAcoes())
         connect(a, &QAction::changed, this, &TFrameMenu::atualizaEntradas);
@@ -299,6 +310,9 @@ QPushButton* TFrameMenu::adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const
     e.icone->setCursor(Qt::PointingHandCursor);
     e.classe = classe;
     e.acao = acao;
+    e.painel = painel;
+    e.texto->installEventFilter(this);
+    e.icone->installEventFilter(this);
     h->addWidget(e.icone);
     h->addWidget(e.texto, 1);
     lay->addWidget(linha);
@@ -335,6 +349,7 @@ void TFrameMenu::BotaoAbreFechaMenuClick()
 {
     estreito_ = !estreito_;
     PanelMenu1->setFixedWidth(estreito_ ? kLarguraMenuEstreito : kLarguraMenu);
+    posicionaSubMenus();
     for (const Entrada& e : entradas_)
         if (e.texto->parentWidget()->parentWidget() == PanelMenu1) e.texto->setVisible(!estreito_);
 }
@@ -342,12 +357,28 @@ void TFrameMenu::BotaoAbreFechaMenuClick()
 void TFrameMenu::alternaSubMenu(int numero)
 {
     QFrame* paineis[] = {PanelMenu2, PanelMenu3, PanelMenu4};
+    posicionaSubMenus();
     for (int i = 0; i < 3; ++i) {
-        if (i + 2 == numero)
+        if (i + 2 == numero) {
             paineis[i]->setVisible(!paineis[i]->isVisible());
-        else
+            paineis[i]->raise();
+        } else {
             paineis[i]->hide();
+        }
     }
+}
+
+void TFrameMenu::posicionaSubMenus()
+{
+    const int x = estreito_ ? kLarguraMenuEstreito : kLarguraMenu;
+    for (QFrame* sub : {PanelMenu2, PanelMenu3, PanelMenu4})
+        sub->setGeometry(x, 0, kLarguraSubMenu, height());
+}
+
+void TFrameMenu::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    posicionaSubMenus();
 }
 
 QWidget* TFrameMenu::pagina(const QString& caption) const
@@ -361,6 +392,7 @@ QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& cap
 {
     if (QWidget* existente = pagina(caption)) {
         PageControl1->setCurrentWidget(existente);
+        if (peloTeclado_) saiDoMenu();
         const auto filhos = existente->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         return filhos.isEmpty() ? nullptr : filhos.first();
     }
@@ -393,6 +425,7 @@ QWidget* TFrameMenu::MostrarFormulario(const QString& classe, const QString& cap
     const int indice = PageControl1->addTab(page, caption);
     form->show();
     PageControl1->setCurrentIndex(indice);
+    if (peloTeclado_) saiDoMenu();
     return form;
 }
 
@@ -493,6 +526,219 @@ void TFrameMenu::abreModal(const QString& classe)
         return; // a non-dialog window releases itself on close
     }
     delete w;
+}
+
+// ---- keyboard ----------------------------------------------------------------------------------
+
+int TFrameMenu::indiceEntrada(const QObject* botao) const
+{
+    for (int i = 0; i < entradas_.size(); ++i)
+        if (entradas_[i].texto == botao || entradas_[i].icone == botao) return i;
+    return -1;
+}
+
+QAbstractButton* TFrameMenu::botaoDe(const Entrada& e) const
+{
+    if (e.texto->isVisibleTo(e.painel)) return e.texto;
+    return e.icone;
+}
+
+QList<int> TFrameMenu::entradasDoPainel(const QFrame* painel) const
+{
+    QList<int> r;
+    for (int i = 0; i < entradas_.size(); ++i)
+        if (entradas_[i].painel == painel && entradas_[i].texto->isEnabled()) r << i;
+    return r;
+}
+
+QAbstractButton* TFrameMenu::entradaComFoco() const
+{
+    QWidget* foco = window() ? window()->focusWidget() : nullptr;
+    const int i = indiceEntrada(foco);
+    return i >= 0 && foco->isVisible() ? static_cast<QAbstractButton*>(foco) : nullptr;
+}
+
+void TFrameMenu::marca(QAbstractButton* b)
+{
+    if (marcado_ != b) desmarca();
+    if (!b) return;
+    marcado_ = b;
+    b->setProperty("foco", true);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+    b->update();
+    b->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TFrameMenu::desmarca()
+{
+    if (!marcado_) return;
+    QAbstractButton* b = marcado_;
+    marcado_ = nullptr;
+    b->setProperty("foco", false);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+    b->update();
+}
+
+void TFrameMenu::focaMenu()
+{
+    // Back to the entry last used, else the first one of the menu (or of the open sub-menu).
+    if (marcado_ && marcado_->isVisible() && marcado_->isEnabled()) {
+        marca(marcado_);
+        return;
+    }
+    for (QFrame* sub : {PanelMenu2, PanelMenu3, PanelMenu4}) {
+        if (!sub->isVisible()) continue;
+        const QList<int> itens = entradasDoPainel(sub);
+        if (!itens.isEmpty()) {
+            marca(botaoDe(entradas_[itens.first()]));
+            return;
+        }
+    }
+    const QList<int> itens = entradasDoPainel(PanelMenu1);
+    if (!itens.isEmpty()) marca(botaoDe(entradas_[itens.first()]));
+}
+
+void TFrameMenu::abreSubMenu(int numero)
+{
+    QFrame* paineis[] = {PanelMenu2, PanelMenu3, PanelMenu4};
+    posicionaSubMenus();
+    for (int i = 0; i < 3; ++i) {
+        paineis[i]->setVisible(i + 2 == numero);
+        if (i + 2 == numero) paineis[i]->raise();
+    }
+    if (numero < 2 || numero > 4) return;
+    const QList<int> itens = entradasDoPainel(paineis[numero - 2]);
+    if (!itens.isEmpty()) marca(botaoDe(entradas_[itens.first()]));
+}
+
+void TFrameMenu::saiDoMenu()
+{
+    desmarca();
+    peloTeclado_ = false;
+    QWidget* pagina = PageControl1->currentWidget();
+    if (!pagina) return;
+    // The control the form chose for itself, else its first one that takes the focus by Tab (a
+    // scroll area only holds the controls).
+    for (QWidget* filho : pagina->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget* escolhido = filho->focusWidget();
+        if (escolhido && escolhido != filho && escolhido->isEnabled() && escolhido->isVisibleTo(pagina)) {
+            escolhido->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+    QWidget* w = pagina->nextInFocusChain();
+    for (int n = 0; w && w != pagina && n < 2000; ++n, w = w->nextInFocusChain()) {
+        if (pagina->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(pagina) && !qobject_cast<QScrollArea*>(w)) {
+            w->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+    pagina->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool TFrameMenu::teclaMenu(QKeyEvent* e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (e->key()) {
+    case Qt::Key_F10:
+        if (entradaComFoco())
+            saiDoMenu();
+        else
+            focaMenu();
+        return true;
+    case Qt::Key_F2:
+        abreSubMenu(2);
+        return true;
+    case Qt::Key_F3:
+        abreSubMenu(3);
+        return true;
+    case Qt::Key_F4:
+        if (QPushButton* b = findChild<QPushButton*>(QStringLiteral("BotaoRelatorios"));
+            b && b->isEnabled()) {
+            peloTeclado_ = true;
+            b->click();
+            peloTeclado_ = false;
+        }
+        return true;
+    case Qt::Key_F5:
+        abreSubMenu(4);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFrameMenu::eventFilter(QObject* o, QEvent* ev)
+{
+    const int i = ev->type() == QEvent::KeyPress || ev->type() == QEvent::FocusOut ? indiceEntrada(o) : -1;
+    if (i < 0) return QFrame::eventFilter(o, ev);
+    if (ev->type() == QEvent::FocusOut) {
+        if (o == marcado_ && static_cast<QFocusEvent*>(ev)->reason() != Qt::ActiveWindowFocusReason &&
+            static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+            desmarca();
+        return false;
+    }
+    auto* k = static_cast<QKeyEvent*>(ev);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const Entrada& e = entradas_[i];
+    const QList<int> itens = entradasDoPainel(e.painel);
+    const int pos = itens.indexOf(i);
+    auto vai = [&](int p) {
+        if (!itens.isEmpty()) marca(botaoDe(entradas_[itens[(p + itens.size()) % itens.size()]]));
+    };
+    // The main entry whose sub-menu holds this entry.
+    auto volta = [&] {
+        const int numero = e.painel == PanelMenu2 ? 2 : e.painel == PanelMenu3 ? 3 : 4;
+        alternaSubMenu(0);
+        for (const Entrada& x : entradas_)
+            if (x.subMenu == numero) marca(botaoDe(x));
+    };
+    switch (k->key()) {
+    case Qt::Key_Down:
+        vai(pos + 1);
+        return true;
+    case Qt::Key_Up:
+        vai(pos - 1);
+        return true;
+    case Qt::Key_Home:
+        vai(0);
+        return true;
+    case Qt::Key_End:
+        vai(int(itens.size()) - 1);
+        return true;
+    case Qt::Key_Right:
+        if (e.subMenu) abreSubMenu(e.subMenu);
+        return true;
+    case Qt::Key_Left:
+        if (e.painel != PanelMenu1) volta();
+        return true;
+    case Qt::Key_Escape:
+        if (e.painel != PanelMenu1)
+            volta();
+        else
+            saiDoMenu();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (k->isAutoRepeat()) return true;
+        if (e.subMenu) {
+            abreSubMenu(e.subMenu);
+        } else if (e.texto->isEnabled()) {
+            QPointer<TFrameMenu> self(this);
+            peloTeclado_ = true;
+            QPointer<QAbstractButton> b(botaoDe(e));
+            desmarca();
+            b->click();
+            if (self) self->peloTeclado_ = false;
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace orv

@@ -3,7 +3,10 @@
 // action list (core/Acoes.h) of the access rights.
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
 
+class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -52,6 +55,14 @@ public:
     // Shows the picture of the settings (T03_ArqFoto) on the logo page when the file exists.
     void mostraFoto(const QString& arquivo);
 
+    // Keyboard: F10 puts the focus on the side menu (and back on the page), F2 Cadastros,
+    // F3 Financeiro, F4 Relatórios, F5 Ferramentas. In the menu: arrows, Home/End, Enter or Space
+    // opens, Right opens a sub-menu, Left or Esc goes back. True when the key was the menu's.
+    bool teclaMenu(QKeyEvent* e);
+    void focaMenu();
+    // The menu entry that has the keyboard focus (nullptr when the focus is elsewhere).
+    QAbstractButton* entradaComFoco() const;
+
 signals:
     void escolheFilial(); // "Filial/Empresa"
     void sair();          // "Sair"
@@ -65,6 +76,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct Entrada
@@ -73,6 +86,8 @@ private:
         QToolButton* icone = nullptr;
         QString classe; // registered form, "" when the entry needs none
         QString acao;   // governing action, "" when none
+        QFrame* painel = nullptr;
+        int subMenu = 0; // 2, 3 or 4 for the entries that open a sub-menu
     };
     QPushButton* adicionaEntrada(QFrame* painel, QVBoxLayout* lay, const QString& nome, const QString& texto,
                                  const QString& hint, const QString& icone, const QString& classe,
@@ -82,8 +97,20 @@ private:
     void abreManual();
     void abreModal(const QString& classe);
 
+    int indiceEntrada(const QObject* botao) const;
+    QAbstractButton* botaoDe(const Entrada& e) const;        // the text, or the icon of a narrow menu
+    QList<int> entradasDoPainel(const QFrame* painel) const; // enabled, in order
+    void marca(QAbstractButton* b);
+    void desmarca();
+    void abreSubMenu(int numero); // shows it and puts the focus on its first entry
+    void saiDoMenu();             // the focus back on the current page
+    void posicionaSubMenus();     // over the page, beside the side menu
+
     QList<Entrada> entradas_;
     bool estreito_ = false;
+    QPointer<QAbstractButton> marcado_; // the entry shown as focused (a bare X server never
+                                        // activates the window, so Qt's own focus state stays off)
+    bool peloTeclado_ = false;          // an entry is being opened from the keyboard
 };
 
 } // namespace orv

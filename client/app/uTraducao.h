@@ -18,6 +18,8 @@ public:
     static void ChangeValues();
     // The replacement of one standard text ("" when it is not one of them).
     static QString traduz(const QString& texto);
+    // The same for the texts of Qt's own file dialog.
+    static QString traduzArquivos(const QString& texto);
 };
 
 } // namespace orv

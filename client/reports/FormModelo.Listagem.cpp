@@ -46,6 +46,7 @@ TModeloListagem::TModeloListagem(const DefinicaoListagem& def, QWidget* parent)
     for (const auto& r : def_.tracos)
         cab.adiciona(rel::Texto(QString(), r.x, 21.2, r.texto, rel::Fonte(), r.largura, r.alinhamento));
     if (def_.layout) def_.layout(ppReport1);
+    ppReport1.nomeDocumento = def_.titulo; // also names a spreadsheet exported without a layout
 }
 
 void TModeloListagem::showEvent(QShowEvent* e)

@@ -3,21 +3,21 @@
 #include "widgets/Digitacao.h"
 #include "Error.h"
 #include "dataset/MemTable.h"
+#include "reports/engine/DialogoArquivo.h"
 #include "reports/engine/Saidas.h"
 #include "reports/engine/Visualizacao.h"
 #include "server/DataModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -249,6 +249,9 @@ void TModeloRelatorio::Visualiza()
         preview.setWindowState(Qt::WindowNoState);
         preview.setGeometry(principal->geometry());
     } else {
+        // Without a window manager nothing maximises the window: it takes the screen itself.
+        if (QScreen* tela = principal ? principal->screen() : QGuiApplication::primaryScreen())
+            preview.setGeometry(tela->availableGeometry());
         preview.setWindowState(Qt::WindowMaximized);
     }
     preview.exec();
@@ -292,15 +295,14 @@ void TModeloRelatorio::ExportaExcel()
     if (arquivoExcelAutomatico()) {
         arquivo = *arquivoExcelAutomatico();
     } else {
-        QFileDialog dlg(this, QStringLiteral("Gravar em formato XLSx"),
-                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                        QStringLiteral("*.xlsx"));
-        dlg.setObjectName(QStringLiteral("SaveDialog"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        const QString titulo = ppReport1.nomeDocumento.isEmpty() ? windowTitle() : ppReport1.nomeDocumento;
+        const QDate data =
+            ppReport1.dataImpressao.isValid() ? ppReport1.dataImpressao.date() : QDate::currentDate();
         // The existing-file rule below answers, not the dialog's own overwrite question.
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-        arquivo = dlg.selectedFiles().constFirst();
+        arquivo = rel::EscolheArquivoRelatorio(
+            this, QStringLiteral("Gravar em formato XLSx"),
+            rel::NomeArquivoRelatorio(titulo, data, QStringLiteral("xlsx")),
+            QStringLiteral("Planilha XLSX (*.xlsx)"), QStringLiteral("xlsx"), false);
     }
     if (arquivo.isEmpty()) return;
     try {
@@ -312,7 +314,7 @@ void TModeloRelatorio::ExportaExcel()
         if (QFileInfo(arquivo).suffix().isEmpty()) arquivo += QStringLiteral(".xlsx");
         if (!RelMemTable || !RelMemTable->active())
             throw Error(QStringLiteral("Não há dados para exportar."));
-        rel::ExportaXlsx(*RelMemTable, arquivo);
+        rel::ExportaXlsx(*RelMemTable, arquivo, rel::LegendasColunas(ppReport1));
         DM->MyMessage(QStringLiteral("Arquivo gerado com sucesso."), QStringLiteral("OK"), this,
                       TipoMensagem::Informacao);
     } catch (const std::exception& e) {

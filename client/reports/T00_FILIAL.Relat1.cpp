@@ -31,6 +31,12 @@ DefinicaoListagem declaracao()
              "------ ------------------------------ -------------------------------------------- -----"),
          0}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T00_NumFilial"), QStringLiteral("Número")},
+                      {QStringLiteral("T00_Filial"), QStringLiteral("Nome da Filial/Empresa")},
+                      {QStringLiteral("T00_Emitente"), QStringLiteral("Dados para emissão do recibo")},
+                      {QStringLiteral("T00_Cidade"), QStringLiteral("Cidade")},
+                      {QStringLiteral("T00_CNPJ"), QStringLiteral("CNPJ")},
+                      {QStringLiteral("T00_Desativado"), QStringLiteral("Desativada")}};
         Banda& b = r.detalhe;
         b.altura = 10.5;
         b.adiciona(

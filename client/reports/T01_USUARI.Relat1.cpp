@@ -22,6 +22,10 @@ DefinicaoListagem declaracao()
     d.tracos = {
         {QStringLiteral("-------------------- --------------------------------------------------"), 20.9}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T01_NumUsuario"), QStringLiteral("Número")},
+                      {QStringLiteral("T01_Usuario"), QStringLiteral("Nome do Usuário")},
+                      {QStringLiteral("T01_Desativado"), QStringLiteral("Desativado")},
+                      {QStringLiteral("T01_Email"), QStringLiteral("Email")}};
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T01_Usuario"), 20.9, 0.5, 43));
         r.detalhe.adiciona(Campo(QStringLiteral("T01_Email"), 65.6, 0.5, 120));

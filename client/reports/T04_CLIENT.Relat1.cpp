@@ -25,6 +25,12 @@ DefinicaoListagem declaracao()
              "--------------------------------------- -------------------- ---------------------------"),
          0}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T04_Cliente"), QStringLiteral("Nome do Cliente")},
+                      {QStringLiteral("T00_Filial"), QStringLiteral("Filial")},
+                      {QStringLiteral("T04_Telefone1"), QStringLiteral("Telefone 1")},
+                      {QStringLiteral("T04_Telefone2"), QStringLiteral("Telefone 2")},
+                      {QStringLiteral("T04_DataNasc"), QStringLiteral("Data Nasc.")},
+                      {QStringLiteral("T04_Email"), QStringLiteral("Email")}};
         Banda& b = r.detalhe;
         b.altura = 10.5;
         Elemento nome = Memo(QStringLiteral("T04_Cliente"), 0, 0.5, 82.5, 4.2, Fonte().bold(),

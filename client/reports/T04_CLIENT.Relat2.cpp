@@ -19,6 +19,10 @@ DefinicaoListagem declaracao()
     d.mensagemVazia = QStringLiteral("Não existem registros que satisfaçam ao filtro informado.");
     d.indice = QStringLiteral("T04_Cliente:N");
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T04_PJuridica"), QStringLiteral("Pessoa Jurídica")},
+                      {QStringLiteral("T04_CNPJ"), QStringLiteral("CPF/CNPJ")},
+                      {QStringLiteral("T04_INSCRICAO"), QStringLiteral("Identidade/Inscr. Estad.")},
+                      {QStringLiteral("T04_OBS2"), QStringLiteral("Observações (cont.)")}};
         Banda& b = r.detalhe;
         b.altura = 74.4;
         b.adiciona(Texto(QString(), 1.1, 1.0, QStringLiteral("Filial/Empresa")));

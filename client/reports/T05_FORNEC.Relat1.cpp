@@ -24,6 +24,11 @@ DefinicaoListagem declaracao()
              "--------------------------------------- -------------------- ---------------------------"),
          0}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T05_Fornecedor"), QStringLiteral("Nome do Fornecedor")},
+                      {QStringLiteral("T00_Filial"), QStringLiteral("Filial")},
+                      {QStringLiteral("T05_Contato"), QStringLiteral("Contato")},
+                      {QStringLiteral("T05_Telefone1"), QStringLiteral("Telefone")},
+                      {QStringLiteral("T05_Email"), QStringLiteral("Email")}};
         Banda& b = r.detalhe;
         b.altura = 10.5;
         b.adiciona(Memo(QStringLiteral("T05_Fornecedor"), 0, 0.5, 82.5, 4.2, Fonte().bold(),

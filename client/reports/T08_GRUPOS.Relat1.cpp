@@ -22,6 +22,7 @@ DefinicaoListagem declaracao()
     d.cabecalhos = {{QStringLiteral("Grupos de Contas"), 48.5, 84, Alinhamento::Centro}};
     d.tracos = {{QString(40, u'-'), 48.5}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T08_Grupo"), QStringLiteral("Grupo de Contas")}};
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T08_Grupo"), 48.4, 0.5, 100));
     };

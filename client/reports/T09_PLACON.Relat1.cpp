@@ -18,6 +18,10 @@ DefinicaoListagem declaracao()
     d.mensagemVazia = QStringLiteral("Não existem registros que satisfaçam ao filtro informado.");
     d.indice = QStringLiteral("T00_Filial;T08_Grupo;T09_Plano;T09_Tipo:N");
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T00_Filial"), QStringLiteral("Filial")},
+                      {QStringLiteral("T08_Grupo"), QStringLiteral("Grupo de Contas")},
+                      {QStringLiteral("T09_Plano"), QStringLiteral("Plano de Contas")},
+                      {QStringLiteral("T09_Tipo"), QStringLiteral("Tipo")}};
         // The page header names the branch of the page.
         r.cabecalhoPagina.adiciona(Campo(QStringLiteral("T00_Filial"), 0, 14.3 + 1.0, 120, Fonte().bold()));
         Grupo filial;

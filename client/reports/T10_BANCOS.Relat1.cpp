@@ -24,6 +24,8 @@ DefinicaoListagem declaracao()
     d.tracos = {
         {QStringLiteral("------------------------------  ----------------------------------------"), 18.2}};
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T00_Filial"), QStringLiteral("Filial")},
+                      {QStringLiteral("T10_Banco"), QStringLiteral("Conta Bancária")}};
         r.detalhe.altura = 5;
         r.detalhe.adiciona(Campo(QStringLiteral("T00_Filial"), 18.3, 0.5, 66));
         r.detalhe.adiciona(Campo(QStringLiteral("T10_Banco"), 86.3, 0.5, 99));

@@ -20,6 +20,8 @@ DefinicaoListagem declaracao()
     d.rotinaCaption = true;
     d.mensagemVazia = QStringLiteral("Não existem registros cadastrados ou ativos.");
     d.layout = [](Relatorio& r) {
+        r.legendas = {{QStringLiteral("T00_Filial"), QStringLiteral("Filial")},
+                      {QStringLiteral("T11_CentroCusto"), QStringLiteral("Centro de Custo")}};
         Grupo filial;
         filial.campoQuebra = QStringLiteral("T00_Filial");
         filial.manterJunto = true;

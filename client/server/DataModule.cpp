@@ -1,6 +1,7 @@
 #include "server/DataModule.h"
 #include "widgets/Digitacao.h"
 
+#include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
 #include "server/SIS_FERRAM.Mensag.h"
 
@@ -36,15 +37,6 @@ RespostaAutomatica& respostaAutomatica()
 
 const QString kSecao = QStringLiteral("INDICE/");
 const QString kRotinaCarga = QStringLiteral("DataModule.CarregaTabelas");
-
-QString nomeModuloServidor()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("ServerOrvalis.exe");
-#else
-    return QStringLiteral("ServerOrvalis");
-#endif
-}
 
 // Booleans of Config2.ini are "1"/"0"; other spellings a person may type are accepted too.
 bool leBooleano(const QSettings& ini, const QString& chave, bool padrao)
@@ -154,7 +146,7 @@ void TDM::ConfiguraAcessoServidor()
     vHost = QStringLiteral("localhost");
     vHttps = false;
     vArquivoCA.clear();
-    vModuloServer = vPasta + nomeModuloServidor();
+    vModuloServer = vPasta + NomeModuloServidor();
 
     const QString arquivo = arquivoConfig();
     QSettings ini(arquivo, QSettings::IniFormat);

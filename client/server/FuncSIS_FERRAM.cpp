@@ -33,6 +33,22 @@ qint64 ExecutaModulo(const QString& caminho, const QStringList& argumentos)
     return pid;
 }
 
+QString NomeModuloServidor()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("ServerOrvalis.exe");
+#else
+    return QStringLiteral("ServerOrvalis");
+#endif
+}
+
+QString ModuloServidor(const QString& configurado)
+{
+    if (!configurado.trimmed().isEmpty()) return configurado;
+    // A Config2.ini written by hand or by an older version may leave the key out.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(NomeModuloServidor());
+}
+
 bool AguardaPorta(const QString& host, int porta, int msMax)
 {
     QElapsedTimer t;

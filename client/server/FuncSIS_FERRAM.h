@@ -14,6 +14,12 @@ namespace orv {
 // its process id, or -1 when it could not be started.
 qint64 ExecutaModulo(const QString& caminho, const QStringList& argumentos = {});
 
+// File name of the server program ("ServerOrvalis", with ".exe" on Windows).
+QString NomeModuloServidor();
+// The server program to start for localhost: ModuloServidor when Config2.ini names one, otherwise
+// the one installed beside the running client.
+QString ModuloServidor(const QString& configurado);
+
 // Waits until something accepts TCP connections on host:port, at most 'msMax' milliseconds.
 bool AguardaPorta(const QString& host, int porta, int msMax);
 

@@ -86,9 +86,11 @@ private slots:
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         QVERIFY(janela.width() >= 1024);
+        // The status panels have their widths where there is room (on 1024 pixels they give way).
+        if (janela.width() < 1240) janela.resize(1240, janela.height());
         const int larguras[6] = {300, 120, 100, 200, 180, 120};
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(janela.Painel[i]->width(), larguras[i]);
+            QTRY_COMPARE(janela.Painel[i]->width(), larguras[i]);
         QCOMPARE(janela.FrameMenu1->PanelMenu1->width(), 160);
         sessao.dm->CarregaTabelas();
         QTRY_VERIFY_WITH_TIMEOUT(sessao.dm->cargaConcluidaComSucesso(), 20000);

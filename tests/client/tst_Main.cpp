@@ -2,13 +2,13 @@
 // choice, tab pages, menu and closing.
 #include "support/ClienteFixture.h"
 
-#include "core/Acoes.h"
-#include "core/FormRegistry.h"
 #include "app/Main.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
 #include "app/T01_USUARI.Login1.h"
 #include "app/T01_USUARI.Login2.h"
+#include "core/Acoes.h"
+#include "core/FormRegistry.h"
 #include "registers/Frame.LookupFilial.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,10 +191,11 @@ private slots:
         QVERIFY(clientes);
         QCOMPARE(clientes->isEnabled(), formularioRegistrado(QStringLiteral("TFormT04_CLIENT_Exclui")));
         QVERIFY(m->findChild<QPushButton*>(QStringLiteral("BotaoEscolheFilial"))->isEnabled());
-        const std::pair<const char*, const char*> entradas[] = {{"BotaoSobre", "TFormSIS_FERRAM_Sobre1"},
-                                                                {"BotaoAtualizacao", "TFormSIS_FERRAM_Atuali"},
-                                                                {"BotaoConfiguracao", "TFormT03_CONFIG_Altera"},
-                                                                {"BotaoUsuarios", "TFormT01_USUARI_Exclui"}};
+        const std::pair<const char*, const char*> entradas[] = {
+            {"BotaoSobre", "TFormSIS_FERRAM_Sobre1"},
+            {"BotaoAtualizacao", "TFormSIS_FERRAM_Atuali"},
+            {"BotaoConfiguracao", "TFormT03_CONFIG_Altera"},
+            {"BotaoUsuarios", "TFormT01_USUARI_Exclui"}};
         for (const auto& [nome, classe] : entradas)
             QCOMPARE(m->findChild<QPushButton*>(QString::fromLatin1(nome))->isEnabled(),
                      formularioRegistrado(QString::fromLatin1(classe)));
@@ -219,6 +221,105 @@ private slots:
         QTRY_COMPARE(m->PanelMenu1->width(), 50);
         QTest::mouseClick(m->BotaoAbreFechaMenu, Qt::LeftButton);
         QTRY_COMPARE(m->PanelMenu1->width(), 160);
+    }
+
+    // The window fits a 1024 x 768 screen (the status panels give way, the pages keep their edge).
+    void cabeEm1024x768()
+    {
+        const QSize minimo = janela->minimumSizeHint().expandedTo(janela->minimumSize());
+        QVERIFY2(minimo.width() <= 1024 && minimo.height() <= 738,
+                 qPrintable(QStringLiteral("%1 x %2").arg(minimo.width()).arg(minimo.height())));
+        // An open sub-menu lies over the page and does not widen the window.
+        janela->FrameMenu1->alternaSubMenu(2);
+        QCOMPARE(janela->minimumSizeHint().expandedTo(janela->minimumSize()), minimo);
+        janela->FrameMenu1->alternaSubMenu(0);
+        const QSize antes = janela->size();
+        janela->resize(1024, 738);
+        QTRY_COMPARE(janela->width(), 1024);
+        const QWidget* ultimo = janela->Painel[5];
+        QVERIFY(ultimo->mapTo(janela, QPoint(ultimo->width(), 0)).x() <= 1024);
+        janela->resize(antes);
+    }
+
+    // The menu from the keyboard only: F10 reaches it, arrows move, Enter opens a sub-menu and then
+    // a form, whose first control takes the focus; Esc and Left go back; F-keys open the areas.
+    void menuPeloTeclado()
+    {
+        TFrameMenu* m = janela->FrameMenu1;
+        if (!formularioRegistrado(QStringLiteral("TFormT10_BANCOS_Exclui")))
+            registraFormulario(QStringLiteral("TFormT10_BANCOS_Exclui"),
+                               [](QWidget* p) { return new TFormTesteAba(p); });
+        m->atualizaEntradas();
+        auto tecla = [this](Qt::Key k) {
+            QWidget* alvo = janela->focusWidget();
+            QTest::keyClick(alvo ? alvo : janela, k);
+        };
+        auto foco = [this] {
+            return janela->focusWidget() ? janela->focusWidget()->objectName() : QString();
+        };
+
+        tecla(Qt::Key_F10);
+        QCOMPARE(foco(), QStringLiteral("BotaoCadastros"));
+        QVERIFY(m->entradaComFoco());
+        QVERIFY(m->entradaComFoco()->property("foco").toBool()); // shown even in a window never activated
+        tecla(Qt::Key_Down);
+        QCOMPARE(foco(), QStringLiteral("BotaoFinanceiro"));
+        tecla(Qt::Key_Up);
+        tecla(Qt::Key_Up); // wraps to the last entry
+        QCOMPARE(foco(), QStringLiteral("BotaoSair"));
+        tecla(Qt::Key_Home);
+        QCOMPARE(foco(), QStringLiteral("BotaoCadastros"));
+        tecla(Qt::Key_Return);
+        QVERIFY(m->PanelMenu2->isVisible());
+        QVERIFY(m->entradaComFoco());
+        tecla(Qt::Key_Escape);
+        QVERIFY(!m->PanelMenu2->isVisible());
+        QCOMPARE(foco(), QStringLiteral("BotaoCadastros"));
+        tecla(Qt::Key_Right);
+        QVERIFY(m->PanelMenu2->isVisible());
+        for (int i = 0; i < 10 && foco() != QLatin1String("BotaoBancos"); ++i)
+            tecla(Qt::Key_Down);
+        QCOMPARE(foco(), QStringLiteral("BotaoBancos"));
+        tecla(Qt::Key_Return);
+        QVERIFY(!m->PanelMenu2->isVisible());
+        QCOMPARE(m->PageControl1->tabText(m->PageControl1->currentIndex()), QStringLiteral("Bancos"));
+        QWidget* pagina = m->pagina(QStringLiteral("Bancos"));
+        QVERIFY(pagina && janela->focusWidget());
+        QVERIFY2(pagina->isAncestorOf(janela->focusWidget()), qPrintable(foco())); // in the form just opened
+        QVERIFY(!m->entradaComFoco());
+        const QString primeiro = foco();
+
+        // F10 goes to the menu and back to the page; F3 opens Financeiro and Left closes it.
+        tecla(Qt::Key_F10);
+        QCOMPARE(foco(), QStringLiteral("BotaoCadastros"));
+        tecla(Qt::Key_F10);
+        QCOMPARE(foco(), primeiro);
+        tecla(Qt::Key_F3);
+        QVERIFY(m->PanelMenu3->isVisible());
+        tecla(Qt::Key_F5);
+        QVERIFY(!m->PanelMenu3->isVisible());
+        QVERIFY(m->PanelMenu4->isVisible());
+        m->alternaSubMenu(0);
+
+        // A narrow menu shows only icons: they take the focus.
+        QTest::mouseClick(m->BotaoAbreFechaMenu, Qt::LeftButton);
+        tecla(Qt::Key_F10);
+        QCOMPARE(foco(), QStringLiteral("BotaoCadastrosImg"));
+        tecla(Qt::Key_Down);
+        QCOMPARE(foco(), QStringLiteral("BotaoFinanceiroImg"));
+        QTest::mouseClick(m->BotaoAbreFechaMenu, Qt::LeftButton);
+        tecla(Qt::Key_Escape);
+
+        // The form closes from the keyboard too (Space presses its button).
+        QCOMPARE(foco(), primeiro);
+        pagina->findChild<QPushButton*>(QStringLiteral("BotaoFechar"))->setFocus();
+        tecla(Qt::Key_Space);
+        QTRY_COMPARE(m->PageControl1->count(), 1);
+        // Enter presses a focused button of a page that has no Enter handling of its own.
+        QWidget* f = janela->MostrarFormulario(QStringLiteral("TFormTesteAba"), QStringLiteral("Teclas"));
+        f->findChild<QPushButton*>(QStringLiteral("BotaoFechar"))->setFocus();
+        tecla(Qt::Key_Return);
+        QTRY_COMPARE(m->PageControl1->count(), 1);
     }
 
     // One page per caption; choosing the same branch keeps pages, another branch closes them.
@@ -300,9 +401,21 @@ private slots:
         janela->MostrarFormulario(QStringLiteral("TFormTesteAba"), QStringLiteral("Grupos"));
         QCOMPARE(TFormTesteAba::abertos, 1);
         Mensagens::setProcessoEncerrado(false);
+        janela->setWindowState(Qt::WindowMaximized);
         janela->close();
         QCOMPARE(TFormTesteAba::abertos, 0);
         QVERIFY(Mensagens::processoEncerrado());
+        // The next start opens maximised as it was left.
+        QCOMPARE(QSettings(sessao.dm->arquivoConfig(), QSettings::IniFormat)
+                     .value(QStringLiteral("INDICE/JanelaMaximizada"))
+                     .toString(),
+                 QStringLiteral("1"));
+        {
+            TFormMain outra;
+            QVERIFY(outra.windowState() & Qt::WindowMaximized);
+        }
+        FormMain = janela;
+        sessao.dm->janelaPrincipal = janela;
     }
 };
 

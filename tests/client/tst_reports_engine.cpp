@@ -1,6 +1,7 @@
 // The report engine on its own: groups with sums, counts and running sums, new page per group,
 // keep-together, page limit, "page n of m", stretching memos, cancel, and a chart in a band.
 #include "dataset/MemTable.h"
+#include "reports/engine/DialogoArquivo.h"
 #include "reports/engine/Relatorio.h"
 #include "reports/engine/Saidas.h"
 #include "support/LeituraSaidas.h"
@@ -8,6 +9,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QJsonArray>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -158,6 +160,65 @@ private slots:
         preenche(t, linhas);
         const Documento d = Compoe(base(t), [](int feitas, int) { return feitas < 500; });
         QVERIFY(d.cancelado);
+    }
+
+    // The spreadsheet leaves out the server's record versions and any password column; its header
+    // takes the report's captions (declared, or the label beside the field on its line).
+    void planilhaColunasELegendas()
+    {
+        MemTable t;
+        t.addField(QStringLiteral("T04_NumCliente"), FieldType::Integer);
+        t.addField(QStringLiteral("T04_Versao"), FieldType::Integer);
+        t.addField(QStringLiteral("T04_CLIENTE"), FieldType::String, 60);
+        t.addField(QStringLiteral("T01_Senha"), FieldType::String, 42);
+        t.addField(QStringLiteral("T04_Valor"), FieldType::Money);
+        t.open();
+        t.append();
+        t.fieldByName("T04_NumCliente")->setAsInteger(7);
+        t.fieldByName("T04_Versao")->setAsInteger(3);
+        t.fieldByName("T04_CLIENTE")->setAsString("ANA");
+        t.fieldByName("T01_Senha")->setAsString("XYZ");
+        t.fieldByName("T04_Valor")->setAsMoney(*Money::parseBR(QStringLiteral("12,34")));
+        t.post();
+        Relatorio r;
+        r.dados = &t;
+        r.detalhe.adiciona(Texto({}, 1.1, 5.4, "Cliente .....:"));
+        r.detalhe.adiciona(Campo("T04_Cliente", 31.5, 5.4, 100)); // the table's spelling differs
+        r.detalhe.adiciona(Texto({}, 1.1, 10, "Valor ..:"));
+        r.detalhe.adiciona(Campo("T04_Valor", 31.5, 10, 40));
+        r.legendas = {{"T04_VALOR", "Valor em Aberto"}}; // declared wins over the label
+        const QString arq = pasta.filePath("colunas.xlsx");
+        ExportaXlsx(t, arq, LegendasColunas(r));
+        const QJsonArray linhas = leXlsx(arq)["rows"].toArray();
+        QCOMPARE(linhas.size(), 2);
+        QStringList cabecalho, valores;
+        for (const QJsonValue c : linhas[0].toArray())
+            cabecalho << c.toObject()["v"].toString();
+        for (const QJsonValue c : linhas[1].toArray())
+            valores << c.toObject()["v"].toVariant().toString();
+        QCOMPARE(cabecalho, (QStringList{"T04_NumCliente", "Cliente", "Valor em Aberto"}));
+        QCOMPARE(valores, (QStringList{"7", "ANA", "12.34"}));
+    }
+
+    void nomeArquivo_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("acentos") << "Relação dos Clientes (resumido)"
+                                 << "Relação dos Clientes (resumido) 2026-12-13.pdf";
+        QTest::newRow("barras e dois pontos") << "Filiais/Empresas: A\\B"
+                                              << "Filiais-Empresas- A-B 2026-12-13.pdf";
+        QTest::newRow("proibidos") << " Contas *a* \"Pagar\"? <x>|\t. "
+                                   << "Contas a Pagar x 2026-12-13.pdf";
+        QTest::newRow("vazio") << ""
+                               << "Relatório 2026-12-13.pdf";
+    }
+
+    void nomeArquivo()
+    {
+        QFETCH(QString, titulo);
+        QFETCH(QString, esperado);
+        QCOMPARE(NomeArquivoRelatorio(titulo, QDate(2026, 12, 13), "pdf"), esperado);
     }
 
     // The chart hook: a bar chart built per row is rendered into the band, on paper.

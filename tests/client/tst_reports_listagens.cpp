@@ -3,6 +3,7 @@
 // printer, the report menu and the access rights.
 #include "registers_ajuda.h"
 
+#include "app/uTraducao.h"
 #include "core/Acoes.h"
 #include "core/FormRegistry.h"
 #include "registers/Frame.LookupFilial.h"
@@ -25,10 +26,14 @@
 #include "widgets/DBLookupCombo.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace orv;
 using namespace orv::teste;
@@ -258,12 +263,15 @@ private slots:
         const QJsonArray linhas = x["rows"].toArray();
         QCOMPARE(linhas.size(), 3);
         const QJsonArray cab = linhas[0].toArray();
+        // The report's captions where it has them, the field name elsewhere; no record version.
         int cNome = -1, cNum = -1, cData = -1, cPJ = -1;
         for (int i = 0; i < cab.size(); ++i) {
             const QString n = cab[i].toObject()["v"].toString();
-            if (n == "T04_Cliente") cNome = i;
+            QVERIFY2(!n.endsWith("_Versao", Qt::CaseInsensitive) && !n.contains("senha", Qt::CaseInsensitive),
+                     qPrintable(n));
+            if (n == "Nome do Cliente") cNome = i;
             if (n == "T04_NumCliente") cNum = i;
-            if (n == "T04_DataNasc") cData = i;
+            if (n == "Data Nasc.") cData = i;
             if (n == "T04_PJuridica") cPJ = i;
         }
         QVERIFY(cNome >= 0 && cNum >= 0 && cData >= 0 && cPJ >= 0);
@@ -305,6 +313,73 @@ private slots:
         clica(f->BotaoExcel);
         QVERIFY(Mensagens::ultima().startsWith("Ocorreu um erro gerar ao gerar o relatório no excel.\r"));
         TModeloRelatorio::setArquivoExcelAutomatico(std::nullopt);
+    }
+
+    // The save dialogs of the spreadsheet and of the preview's PDF: Qt's own dialog in Portuguese,
+    // the report's title and date as the name, in the documents folder first and then in the
+    // folder last used.
+    void dialogosDeArquivo()
+    {
+        TTraducao::ChangeValues();
+        DM->gravaConfig("PastaRelatorios", QString());
+        const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString inicial = QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+        QTemporaryDir escolhida;
+        struct Visto
+        {
+            QString pasta, nome, salvar, cancelar, rotuloNome, voltar;
+        };
+        auto responde = [](Visto* visto, const QString& arquivo) {
+            quandoAbrir("SaveDialog", [visto, arquivo](QDialog* d) {
+                auto* fd = qobject_cast<QFileDialog*>(d);
+                QVERIFY(fd);
+                visto->pasta = fd->directory().absolutePath();
+                visto->nome = fd->findChild<QLineEdit*>("fileNameEdit")->text();
+                visto->salvar = fd->labelText(QFileDialog::Accept);
+                visto->cancelar = fd->labelText(QFileDialog::Reject);
+                visto->rotuloNome = fd->labelText(QFileDialog::FileName);
+                visto->voltar = fd->findChild<QToolButton*>("backButton")->toolTip();
+                if (arquivo.isEmpty()) {
+                    fd->reject();
+                    return;
+                }
+                // As a person would: goes to the folder and types the name over the suggestion.
+                fd->setDirectory(QFileInfo(arquivo).absolutePath());
+                fd->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(arquivo).fileName());
+                d->accept(); // through QDialog: QFileDialog's override is protected
+            });
+        };
+        auto f = abreListagem<TFormT04_CLIENT_Relat1>();
+        TModeloRelatorio::setArquivoExcelAutomatico(std::nullopt);
+        Visto v1;
+        responde(&v1, QString()); // cancelled: nothing written, nothing remembered
+        clica(f->BotaoExcel);
+        QCOMPARE(v1.pasta, QDir(inicial).absolutePath());
+        QCOMPARE(v1.nome, QString("Relação dos Clientes (resumido) 2026-12-13.xlsx"));
+        QCOMPARE(v1.salvar, QString("Salvar"));
+        QCOMPARE(v1.cancelar, QString("Cancelar"));
+        QCOMPARE(v1.rotuloNome, QString("Nome do arquivo:"));
+        QCOMPARE(v1.voltar, QString("Voltar"));
+        QCOMPARE(Mensagens::textos(), QStringList());
+
+        Visto v2;
+        responde(&v2, QDir(escolhida.path()).filePath("clientes"));
+        clica(f->BotaoExcel);
+        QCOMPARE(Mensagens::ultima(), QString("Arquivo gerado com sucesso."));
+        QVERIFY(QFile::exists(QDir(escolhida.path()).filePath("clientes.xlsx")));
+
+        // The preview's PDF starts where the spreadsheet went.
+        Visto v3;
+        quandoAbrir("ppPrintPreview", [&](QDialog* d) {
+            responde(&v3, QDir(escolhida.path()).filePath("clientes.pdf"));
+            d->findChild<QToolButton*>("BotaoPDF")->click();
+            d->reject();
+        });
+        clica(f->BotaoVisualiza);
+        QCOMPARE(v3.pasta, QDir(escolhida.path()).absolutePath());
+        QCOMPARE(v3.nome, QString("Relação dos Clientes (resumido) 2026-12-13.pdf"));
+        QCOMPARE(v3.salvar, QString("Salvar"));
+        QVERIFY(textoPdf(QDir(escolhida.path()).filePath("clientes.pdf")).contains("ANA PESSOA FISICA"));
     }
 
     // A top margin of 25 in the settings moves the header to 25 mm; preview at 100 %, maximised,

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -195,6 +196,9 @@ struct Relatorio
     QDateTime dataImpressao;         // invalid = now at layout time
     // Runs once before the layout (paper size, margins, texts that do not change per page).
     std::function<void(Relatorio&)> antesDeImprimir;
+    // Spreadsheet captions by field name, for fields without a label beside them on their line
+    // (columns under one page-header line, check boxes labelled on their right).
+    QHash<QString, QString> legendas;
 
     // The band of a kind (group bands: of group 'nivel').
     Banda& banda(TipoBanda tipo, int nivel = 0);

@@ -14,6 +14,8 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 namespace orv::rel {
 
 namespace {
@@ -128,7 +130,46 @@ lxw_datetime dataPlanilha(const QDate& d, const QTime& t = QTime(0, 0))
 
 } // namespace
 
-void ExportaXlsx(const MemTable& tabela, const QString& arquivo)
+QHash<QString, QString> LegendasColunas(const Relatorio& r)
+{
+    QHash<QString, QString> legendas;
+    auto rotulos = [&](const Banda& b) {
+        for (const Elemento& campo : b.elementos) {
+            if (campo.campo.isEmpty()) continue;
+            const QString chave = campo.campo.toLower();
+            if (legendas.contains(chave)) continue;
+            const Elemento* perto = nullptr;
+            for (const Elemento& e : b.elementos) {
+                if (e.tipo != TipoElemento::Texto || e.texto.trimmed().isEmpty()) continue;
+                if (std::abs(e.y - campo.y) > 0.5 || e.x >= campo.x) continue;
+                if (!perto || e.x > perto->x) perto = &e;
+            }
+            if (!perto) continue;
+            // "Número ......:" -> "Número"
+            QString texto = perto->texto.trimmed();
+            while (!texto.isEmpty() && (texto.endsWith(QLatin1Char(':')) || texto.endsWith(QLatin1Char('.'))))
+                texto = texto.left(texto.size() - 1).trimmed();
+            if (!texto.isEmpty()) legendas.insert(chave, texto);
+        }
+    };
+    for (auto it = r.legendas.cbegin(); it != r.legendas.cend(); ++it)
+        legendas.insert(it.key().toLower(), it.value());
+    rotulos(r.detalhe);
+    for (const Grupo& g : r.grupos) {
+        rotulos(g.cabecalho);
+        rotulos(g.rodape);
+    }
+    rotulos(r.cabecalhoPagina);
+    return legendas;
+}
+
+bool ColunaInterna(const QString& campo)
+{
+    return campo.endsWith(QLatin1String("_Versao"), Qt::CaseInsensitive) ||
+           campo.contains(QLatin1String("senha"), Qt::CaseInsensitive);
+}
+
+void ExportaXlsx(const MemTable& tabela, const QString& arquivo, const QHash<QString, QString>& legendas)
 {
     if (QFileInfo::exists(arquivo))
         throw Error(QStringLiteral("Já existe um arquivo com este nome. Operação cancelada."));
@@ -175,13 +216,22 @@ void ExportaXlsx(const MemTable& tabela, const QString& arquivo)
     lxw_format* fData = formato("dd/mm/yyyy");
     lxw_format* fDataHora = formato("dd/mm/yyyy hh:mm:ss");
 
-    const int colunas = tabela.fieldCount();
+    std::vector<int> campos; // the table's columns written, in order
+    std::vector<QString> cabecalhos;
+    for (int c = 0; c < tabela.fieldCount(); ++c) {
+        const QString nome = tabela.fieldDef(c).name;
+        if (ColunaInterna(nome)) continue;
+        campos.push_back(c);
+        cabecalhos.push_back(legendas.value(nome.toLower(), nome));
+    }
+    const int colunas = int(campos.size());
     const int linhas = tabela.recordCount();
     // Widths from the captions and the data (the first 2,000 rows say enough).
     std::vector<int> largura(size_t(colunas), 0);
-    for (int c = 0; c < colunas; ++c) {
+    for (int k = 0; k < colunas; ++k) {
+        const int c = campos[size_t(k)];
         const FieldDef& d = tabela.fieldDef(c);
-        int w = int(d.name.size());
+        int w = int(cabecalhos[size_t(k)].size());
         switch (d.type) {
         case FieldType::Date:
             w = std::max(w, 10);
@@ -196,16 +246,17 @@ void ExportaXlsx(const MemTable& tabela, const QString& arquivo)
             for (int l = 0; l < std::min(linhas, 2000); ++l)
                 w = std::max(w, int(tabela.displayTextAt(l, c).size()));
         }
-        largura[size_t(c)] = std::min(w + 2, 80);
-        worksheet_set_column(folha, lxw_col_t(c), lxw_col_t(c), largura[size_t(c)], nullptr);
+        largura[size_t(k)] = std::min(w + 2, 80);
+        worksheet_set_column(folha, lxw_col_t(k), lxw_col_t(k), largura[size_t(k)], nullptr);
     }
-    for (int c = 0; c < colunas; ++c)
-        worksheet_write_string(folha, 0, lxw_col_t(c), tabela.fieldDef(c).name.toUtf8().constData(), fTexto);
+    for (int k = 0; k < colunas; ++k)
+        worksheet_write_string(folha, 0, lxw_col_t(k), cabecalhos[size_t(k)].toUtf8().constData(), fTexto);
     for (int l = 0; l < linhas; ++l) {
         const lxw_row_t row = lxw_row_t(l + 1);
-        for (int c = 0; c < colunas; ++c) {
+        for (int k = 0; k < colunas; ++k) {
+            const int c = campos[size_t(k)];
             if (tabela.isNullAt(l, c)) continue;
-            const lxw_col_t col = lxw_col_t(c);
+            const lxw_col_t col = lxw_col_t(k);
             switch (tabela.fieldDef(c).type) {
             case FieldType::Integer:
             case FieldType::LargeInt:

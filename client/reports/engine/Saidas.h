@@ -2,6 +2,7 @@
 // The outputs of a laid-out report (PDF file, printer) and the spreadsheet export of a table.
 #include "reports/engine/Relatorio.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -28,11 +29,22 @@ bool Imprime(const Documento& doc, QWidget* pai);
 // and return true to print). nullptr shows the dialog again.
 void setDialogoImpressaoAutomatico(std::function<bool(QPrinter&)> resposta);
 
+// The spreadsheet caption of each field of the report (keys in lower case): its entry in
+// Relatorio::legendas, else the label printed just left of it on the same line of its band
+// ("Cliente .....:" gives "Cliente"). Fields with neither are left out (they keep their name).
+QHash<QString, QString> LegendasColunas(const Relatorio& r);
+
+// Columns the server adds for its own use (record versions "..._Versao") and password columns,
+// which a spreadsheet handed around must never carry.
+bool ColunaInterna(const QString& campo);
+
 // Writes the visible rows of 'tabela' in their current order to an XLSX file: sheet "sheet1",
-// a caption row with the field names, Calibri 11, integers "#,###,##0", money and floats
-// "#,###,##0.00", dates "dd/mm/yyyy", date-times "dd/mm/yyyy hh:mm:ss", booleans "Sim"/"Não",
-// column widths from the data. Never replaces an existing file (the file is written under a
-// temporary name and moved into place only when the name is still free). Raises orv::Error.
-void ExportaXlsx(const MemTable& tabela, const QString& arquivo);
+// a caption row (the caption in 'legendas' by lower-case field name, else the field name),
+// Calibri 11, integers "#,###,##0", money and floats "#,###,##0.00", dates "dd/mm/yyyy",
+// date-times "dd/mm/yyyy hh:mm:ss", booleans "Sim"/"Não", column widths from the data; internal
+// columns (ColunaInterna) are left out. Never replaces an existing file (the file is written
+// under a temporary name and moved into place only when the name is still free). Raises orv::Error.
+void ExportaXlsx(const MemTable& tabela, const QString& arquivo,
+                 const QHash<QString, QString>& legendas = {});
 
 } // namespace orv::rel

@@ -1,11 +1,11 @@
 #include "reports/engine/Visualizacao.h"
 
+#include "reports/engine/DialogoArquivo.h"
 #include "reports/engine/Saidas.h"
 #include "server/DataModule.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -294,10 +293,11 @@ void TVisualizacao::BotaoPdfClick()
 {
     QString arquivo = arquivoPdfAutomatico();
     if (arquivo.isEmpty()) {
-        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"),
-                                               pasta + QStringLiteral("/Report.pdf"),
-                                               QStringLiteral("PDF (*.pdf)"));
+        const QDate data = doc_->dataImpressao.isValid() ? doc_->dataImpressao.date() : QDate::currentDate();
+        arquivo =
+            EscolheArquivoRelatorio(this, QStringLiteral("Salvar como PDF"),
+                                    NomeArquivoRelatorio(doc_->nomeDocumento, data, QStringLiteral("pdf")),
+                                    QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), true);
         if (arquivo.isEmpty()) return;
         if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".pdf");
     }
