@@ -1220,14 +1220,14 @@ TEST_P(FinanceTest, TotalsBeyondMoneysRangeAreRefusedAndALegacyAmountKeepsTheLis
     HttpResult r = api().query(60, QString::number(mk.filial), false);
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.text().toStdString(), tooLarge.toStdString());
-    ASSERT_EQ(api().remove(6, legacy).status, 200);
+    ASSERT_EQ(api().remove(6, legacy, 0).status, 200);
     r = api().query(60, QString::number(mk.filial), false);
     ASSERT_EQ(r.status, 200) << r.text().toStdString();
     MemTable d;
     r.loadInto(d);
     d.first();
     EXPECT_EQ(d.fieldByName("qReceberDia")->asMoney(), money("2.50"));
-    ASSERT_EQ(api().remove(6, normal).status, 200);
+    ASSERT_EQ(api().remove(6, normal, 0).status, 200);
 
     // 93 entries at the bound, 47 due on one day and 46 on the next: each day's sum fits, the
     // month's does not (the chart adds the days up).

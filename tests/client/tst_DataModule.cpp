@@ -8,6 +8,7 @@
 #include "server/SIS_FERRAM.Mensag.h"
 
 #include <QDateEdit>
+#include <QPointer>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,27 +269,28 @@ private slots:
         Mensagens::instala();
     }
 
-    // The timed message: 400 x 40, about two seconds.
+    // The timed message: 400 x 40, about two seconds on screen, and the call returns at once
+    // (the message never holds the keyboard).
     void msgSucesso()
     {
         TDM::setRespostaAutomatica(nullptr);
-        QString texto;
-        QSize tamanho;
-        QTimer::singleShot(1500, this, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<TFormMensagem*>(w); m && m->isVisible()) {
-                    texto = m->frMensagem->text();
-                    tamanho = m->size();
-                }
-        });
         QElapsedTimer t;
         t.start();
         sessao.dm->MsgSucesso(QStringLiteral("Inclusão realizada com sucesso."));
-        const qint64 ms = t.elapsed();
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         Mensagens::instala();
-        QCOMPARE(texto, QStringLiteral("Inclusão realizada com sucesso."));
-        QCOMPARE(tamanho, QSize(400, 40));
-        QVERIFY2(ms >= 1800 && ms < 4000, qPrintable(QString::number(ms)));
+        QPointer<TFormMensagem> m;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TFormMensagem*>(w); f && f->isVisible()) m = f;
+        QVERIFY(m);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(m->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(m->frMensagem->text(), QStringLiteral("Inclusão realizada com sucesso."));
+        QTRY_COMPARE_WITH_TIMEOUT(m->size(), QSize(400, 40), 1500);
+        QTest::qWait(int(std::max<qint64>(0, 1500 - t.elapsed())));
+        QVERIFY(m && m->isVisible()); // still there after 1.5 s
+        QTRY_VERIFY_WITH_TIMEOUT(!m, 3000);
+        QVERIFY2(t.elapsed() >= 1800 && t.elapsed() < 4500, qPrintable(QString::number(t.elapsed())));
     }
 };
 

@@ -601,7 +601,9 @@ private slots:
         };
         QCOMPARE(gravaCliente(QStringLiteral("durante")), QStringLiteral("Inclusão realizada com sucesso."));
 
-        // Closed: the token goes with it.
+        // Closed: the token goes with it. ("Fechar" is under the editor until it returns.)
+        QVERIFY(!usuarios->BotaoFechar->isEnabled());
+        clica(usuarios->BotaoFecharSplit);
         clica(usuarios->BotaoFechar);
         QTRY_VERIFY(!usuarios);
         QCOMPARE(gravaCliente(QStringLiteral("depois")), QStringLiteral("Inclusão realizada com sucesso."));
