@@ -34,10 +34,9 @@ class TstDigitacao : public QObject
 
     template <class F> std::unique_ptr<F> abre() { return std::unique_ptr<F>(abreCadastro<F>()); }
 
-    // Open receivables of ALFA with document 'doc', as the server has them.
-    QList<Money> valoresGravados(const QString& doc)
+    // Open receivables of ALFA, as the server has them.
+    void abertasDeAlfa(MemTable& t)
     {
-        MemTable t;
         TParametros p;
         p.vTabela = &t;
         p.vFlagTab = 6;
@@ -46,10 +45,6 @@ class TstDigitacao : public QObject
         p.vData1 = hoje.addYears(-1);
         p.vData2 = hoje.addYears(30);
         ConsultaParametros(p);
-        QList<Money> r;
-        for (t.first(); !t.eof(); t.next())
-            if (t.fieldByName("T06_Documento")->asString() == doc) r << t.fieldByName("T06_Valor")->asMoney();
-        return r;
     }
 
     TFormT06_ARECEB_Inclui* editorNovo(TFormT06_ARECEB_Exclui* f)
@@ -140,7 +135,9 @@ private slots:
             QCOMPARE(Mensagens::textos().size(), 1);
             QVERIFY2(Mensagens::ultima().startsWith(mensagem), qPrintable(Mensagens::ultima()));
             QCOMPARE(ed->window()->focusWidget(), alvo);
-            QCOMPARE(valoresGravados(doc).size(), 0);
+            MemTable t;
+            abertasDeAlfa(t);
+            QVERIFY(!t.active() || !t.locate("T06_Documento", doc)); // nothing stored
             // Enter does not move on either.
             Mensagens::limpa();
             QTest::keyClick(alvo, Qt::Key_Return);
@@ -150,14 +147,7 @@ private slots:
         }
         QCOMPARE(Mensagens::ultima(), QString("Inclusão realizada com sucesso."));
         MemTable t;
-        TParametros p;
-        p.vTabela = &t;
-        p.vFlagTab = 6;
-        p.vFiltro = QStringLiteral("ALFA");
-        p.vFilial = QStringLiteral("1");
-        p.vData1 = hoje.addYears(-1);
-        p.vData2 = hoje.addYears(30);
-        ConsultaParametros(p);
+        abertasDeAlfa(t);
         QVERIFY(t.locate("T06_Documento", doc));
         if (campo == "frValor")
             QCOMPARE(t.fieldByName("T06_Valor")->asMoney(), Reais(qPrintable(gravado)));
