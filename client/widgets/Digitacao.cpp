@@ -237,6 +237,9 @@ protected:
                     break;
                 }
             if (formulario != w && !formulario->isAncestorOf(w)) return false;
+            // Leaving the editor is not held: it asks before discarding what was typed.
+            if (w->objectName() == QLatin1String("BotaoFecharSplit") || w->objectName() == QLatin1String("BotaoFechar"))
+                return false;
             return recusa(c);
         }
         case QEvent::KeyPress: {
