@@ -19,8 +19,12 @@ using FT = FieldType;
 
 enum class Rows { Open, Settled, Deleted, Both };
 
-// Which date column FILTRO names; each report family has its own codes.
-enum class Codes { OpenLists, SettledLists, None, Both };
+// How FILTRO names the date the period applies to: "EMISSAO"/"VENCIMENTO", the digits "0"/"1"/"2"
+// of the settled lists (emission, due, settlement), or not at all (settlement date).
+enum class Codes { Named, Digits, None };
+
+// What the report groups by; the rows come in that order, then by the chosen date.
+enum class Criterion { Date, Document, Partner, CostCentre, Account };
 
 struct Selection
 {
@@ -28,6 +32,7 @@ struct Selection
     Codes codes;
     bool banco = false;     // BANCO: the settling account
     bool documento = false; // DOCUMEN: the document starts with
+    Criterion criterion = Criterion::Date;
 };
 
 // "12", 12, "" or absent; empty and -1 (a cleared lookup) mean any value.
@@ -73,12 +78,11 @@ QString colunaData(const EntryKind& k, const Request& req, Codes codes)
     switch (codes) {
     case Codes::None:
         return k.f("Quitacao");
-    case Codes::OpenLists:
-    case Codes::Both:
+    case Codes::Named:
         if (f == "EMISSAO") return k.f("Emissao");
         if (f == "VENCIMENTO") return k.f("Vencimento");
         break;
-    case Codes::SettledLists:
+    case Codes::Digits:
         if (f == "0") return k.f("Emissao");
         if (f == "1") return k.f("Vencimento");
         if (f == "2") return k.f("Quitacao");
@@ -193,8 +197,25 @@ void executa(Db& db, const EntryKind& k, const Selection& s, const Request& req,
         where << QString("UPPER(SUBSTR(t.%1, 1, CAST(? AS INTEGER))) = ?").arg(k.f("Documento"));
         params << int(documento.size()) << documento;
     }
-    const QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, t.%5")
-                            .arg(select.join(", "), from, where.join(" AND "), data, k.f("NumTitulo"));
+    QString ordem;
+    switch (s.criterion) {
+    case Criterion::Date:
+        break;
+    case Criterion::Document:
+        ordem = "t." + k.f("Documento") + ", ";
+        break;
+    case Criterion::Partner:
+        ordem = "c." + k.partnerName + ", ";
+        break;
+    case Criterion::CostCentre:
+        ordem = "cc.T11_CentroCusto, ";
+        break;
+    case Criterion::Account:
+        ordem = "p.T09_Plano, ";
+        break;
+    }
+    const QString sql = QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %4%5, t.%6")
+                            .arg(select.join(", "), from, where.join(" AND "), ordem, data, k.f("NumTitulo"));
     loadRows(db, sql, params, campos(k, s.rows), out);
 }
 
@@ -212,18 +233,38 @@ void registerEntryReports(ReportRegistry& registry)
 {
     const EntryKind& r = receivables();
     const EntryKind& p = payables();
-    registra(registry, "FormT06_ARECEB_Relat1", r, {Rows::Open, Codes::OpenLists},
+    registra(registry, "FormT06_ARECEB_Relat1", r, {Rows::Open, Codes::Named},
              "Relação das Contas a Receber");
-    registra(registry, "FormT06_RECEBI_Relat1", r, {Rows::Settled, Codes::SettledLists, true},
+    registra(registry, "FormT06_RECEBI_Relat1", r, {Rows::Settled, Codes::Digits, true},
              "Relação das Contas Recebidas");
     registra(registry, "FormT06_EXCLUI_Recebi", r, {Rows::Deleted, Codes::None},
              "Relação das Contas Excluídas - Recebidas");
-    registra(registry, "FormT07_APAGAR_Relat1", p, {Rows::Open, Codes::OpenLists},
-             "Relação das Contas a Pagar");
-    registra(registry, "FormT07_PAGAS1_Relat1", p, {Rows::Settled, Codes::SettledLists, true},
+    registra(registry, "FormT07_APAGAR_Relat1", p, {Rows::Open, Codes::Named}, "Relação das Contas a Pagar");
+    registra(registry, "FormT07_PAGAS1_Relat1", p, {Rows::Settled, Codes::Digits, true},
              "Relação das Contas Pagas");
     registra(registry, "FormT07_EXCLUI_Pagas1", p, {Rows::Deleted, Codes::None},
              "Relação das Contas Excluídas - Pagas");
+
+    // Open and settled entries together, by the criterion each report groups by.
+    auto ambos = [](Criterion c) { return Selection{Rows::Both, Codes::Named, false, true, c}; };
+    registra(registry, "FormT06_ARECEB_Period", r, ambos(Criterion::Date), "Contas a Receber/Recebidas");
+    registra(registry, "FormT06_ARECEB_Docume", r, ambos(Criterion::Document),
+             "Contas a Receber/Recebidas - Por Documento");
+    registra(registry, "FormT06_ARECEB_Client", r, ambos(Criterion::Partner),
+             "Contas a Receber/Recebidas - Por Cliente");
+    registra(registry, "FormT06_ARECEB_CCusto", r, ambos(Criterion::CostCentre),
+             "Contas a Receber/Recebidas - Por C. Custo");
+    registra(registry, "FormT06_ARECEB_PConta", r, ambos(Criterion::Account),
+             "Contas a Receber/Receb. - Por Plano de Contas");
+    registra(registry, "FormT07_APAGAR_Period", p, ambos(Criterion::Date), "Contas a Pagar/Pagas");
+    registra(registry, "FormT07_APAGAR_Docume", p, ambos(Criterion::Document),
+             "Contas a Pagar/Pagas - Por Documento");
+    registra(registry, "FormT07_APAGAR_Fornec", p, ambos(Criterion::Partner),
+             "Contas a Pagar/Pagas - Por Fornecedor");
+    registra(registry, "FormT07_APAGAR_CCusto", p, ambos(Criterion::CostCentre),
+             "Contas a Pagar/Pagas - Por Centro de Custo");
+    registra(registry, "FormT07_APAGAR_PConta", p, ambos(Criterion::Account),
+             "Contas a Pagar/Pagas - Por Plano de Contas");
 }
 
 } // namespace orv::server

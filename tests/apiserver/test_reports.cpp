@@ -558,7 +558,173 @@ TEST_P(EntryReportsTest, MalformedBodiesUnknownNamesAndDeniedRightsAreRefused)
     }
 }
 
+// The five reports of open and settled entries together, Period first.
+QStringList criteria(const Side& s)
+{
+    return s.receivable
+               ? QStringList{"FormT06_ARECEB_Period", "FormT06_ARECEB_Docume", "FormT06_ARECEB_Client",
+                             "FormT06_ARECEB_CCusto", "FormT06_ARECEB_PConta"}
+               : QStringList{"FormT07_APAGAR_Period", "FormT07_APAGAR_Docume", "FormT07_APAGAR_Fornec",
+                             "FormT07_APAGAR_CCusto", "FormT07_APAGAR_PConta"};
+}
+
+// A fixture of May 2024 in a branch of its own: open entries of a few cents, settled ones, one
+// settled in part (33,33 of 100,00), one deleted, one of the other branch.
+struct Together
+{
+    Masters mk;
+    QString n0, c1;
+};
+
+class TogetherTest : public EntryReportsTest
+{
+protected:
+    Together fixture(const Side& s)
+    {
+        Together f;
+        f.mk = masters(s);
+        const Masters& mk = f.mk;
+        entry(s, mk, mk.filial, 0, "2024-05-02", "2024-06-10", "", "O1", "0.10");
+        entry(s, mk, mk.filial, 1, "2024-05-31", "2024-05-31", "", "O2", "0.20");
+        entry(s, mk, mk.filial, 0, "2024-05-01", "2024-05-20", "2024-05-20", "S3", "1000.00", "999.99");
+        entry(s, mk, mk.filial, 1, "2024-04-30", "2024-05-05", "2024-05-06", "S4", "12.34", "12.34");
+        const qint64 part = entry(s, mk, mk.filial, 1, "2024-05-10", "2024-05-11", "", "P5", "100.00");
+        const HttpResult r = settle(s, part, QDate(2024, 5, 12), "33.33", mk.banco[1]);
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        const qint64 gone =
+            entry(s, mk, mk.filial, 0, "2024-05-03", "2024-05-03", "2024-05-04", "X6", "7", "7");
+        EXPECT_EQ(api().remove(s.flag, gone, 0).status, 200);
+        entry(s, mk, mk.outra, 0, "2024-05-03", "2024-05-03", "", "O7", "1.00");
+        f.n0 = QString::number(mk.parceiro[0]);
+        f.c1 = QString::number(mk.cc[1]);
+        return f;
+    }
+
+    std::unique_ptr<orv::MemTable> load(const Masters& mk, const QString& report, QJsonObject body)
+    {
+        if (!body.contains("FILIAL")) body["FILIAL"] = QString::number(mk.filial);
+        auto a = std::make_unique<orv::MemTable>();
+        reportOk(report, body, *a);
+        return a;
+    }
+
+    // Sum of a money field over the rows (only those still open when 'openOnly').
+    static orv::Money sum(const Side& s, orv::MemTable& t, const QString& field, bool openOnly = false)
+    {
+        orv::Money total;
+        for (t.first(); !t.eof(); t.next())
+            if (!openOnly || t.fieldByName(s.p + "Quitacao")->isNull())
+                total += t.fieldByName(field)->asMoney();
+        return total;
+    }
+};
+
+TEST_P(TogetherTest, OpenPlusSettledListsMakeTheTotalsOfThePeriodReport)
+{
+    for (const Side& s : sides()) {
+        SCOPED_TRACE(s.table.toStdString());
+        const Together f = fixture(s);
+        struct Case
+        {
+            QString filtro, digit;
+            QJsonObject filters;
+            const char *open, *paid; // the Period report's two totals, when pinned
+        };
+        const std::vector<Case> cases = {
+            {"EMISSAO", "0", {}, "66.97", "1033.32"},
+            {"VENCIMENTO", "1", {}, "66.87", "1045.66"},
+            {"EMISSAO", "0", {{s.partnerBody, f.n0}}, "0.10", "999.99"},
+            {"VENCIMENTO", "1", {{"CCUSTO", f.c1}}, "66.87", "45.67"},
+            {"EMISSAO", "0", {{"FILIAL", ""}, {"GRUPO", QString::number(f.mk.grupo[1])}}, nullptr, nullptr},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.filtro.toStdString() + " " + QJsonDocument(c.filters).toJson().toStdString());
+            QJsonObject body{{"DATA1", "01/05/2024"}, {"DATA2", "31/05/2024"}};
+            for (auto it = c.filters.begin(); it != c.filters.end(); ++it)
+                body[it.key()] = it.value();
+            QJsonObject b = body;
+            b["FILTRO"] = c.filtro;
+            auto openRows = load(f.mk, s.open, b);
+            auto periodRows = load(f.mk, criteria(s).first(), b);
+            b["FILTRO"] = c.digit;
+            auto settledRows = load(f.mk, s.settled, b);
+            orv::MemTable &open = *openRows, &period = *periodRows, &settled = *settledRows;
+            EXPECT_EQ(period.recordCount(), open.recordCount() + settled.recordCount());
+            EXPECT_EQ(sum(s, period, s.p + "Valor", true), sum(s, open, s.p + "Valor"));
+            EXPECT_EQ(sum(s, period, s.paid), sum(s, settled, s.paid));
+            if (c.open) {
+                EXPECT_EQ(sum(s, period, s.p + "Valor", true), money(c.open));
+                EXPECT_EQ(sum(s, period, s.paid), money(c.paid));
+            }
+        }
+        // The partial settlement: the settled entry with its 33,33 and the open remainder of 66,67.
+        EXPECT_EQ(documents(s, f.mk, criteria(s).first(),
+                            {{"DATA1", "10/05/2024"}, {"DATA2", "10/05/2024"}, {"FILTRO", "EMISSAO"}},
+                            qPrintable(s.paid)),
+                  (std::set<QString>{"P5:0", "P5:33.33"}));
+        EXPECT_EQ(documents(s, f.mk, criteria(s).first(),
+                            {{"DATA1", "10/05/2024"}, {"DATA2", "10/05/2024"}, {"FILTRO", "EMISSAO"}},
+                            qPrintable(s.p + "Valor")),
+                  (std::set<QString>{"P5:100", "P5:66.67"}));
+    }
+}
+
+TEST_P(TogetherTest, EveryCriterionTakesTheSameRowsAndTheDocumentPrefix)
+{
+    for (const Side& s : sides()) {
+        SCOPED_TRACE(s.table.toStdString());
+        const Together f = fixture(s);
+        const QJsonObject may{{"DATA1", "01/05/2024"}, {"DATA2", "31/05/2024"}, {"FILTRO", "VENCIMENTO"}};
+        const std::set<QString> all{"O2", "S3", "S4", "P5"};
+        for (const QString& report : criteria(s)) {
+            SCOPED_TRACE(report.toStdString());
+            EXPECT_EQ(documents(s, f.mk, report, may), all);
+            QJsonObject d = may;
+            d["DOCUMEN"] = "p";
+            EXPECT_EQ(documents(s, f.mk, report, d), (std::set<QString>{"P5"}));
+            d["DOCUMEN"] = "S3X";
+            EXPECT_EQ(documents(s, f.mk, report, d), std::set<QString>{});
+            d["DOCUMEN"] = "  ";
+            EXPECT_EQ(documents(s, f.mk, report, d), all);
+        }
+        // Grouped by document, the rows come in the group's order.
+        auto rows = load(f.mk, criteria(s)[1], may);
+        orv::MemTable& t = *rows;
+        QStringList docs;
+        for (t.first(); !t.eof(); t.next())
+            docs << t.fieldByName(s.p + "Documento")->asString();
+        QStringList sorted = docs;
+        sorted.sort();
+        EXPECT_EQ(docs, sorted);
+        const HttpResult bad = api().report(
+            criteria(s)[2],
+            QJsonObject{{"FILIAL", ""}, {"DATA1", "01/05/2024"}, {"DATA2", "31/05/2024"}, {"FILTRO", "2"}});
+        EXPECT_EQ(bad.status, 400);
+        EXPECT_EQ(bad.text().toStdString(), "Critério de data inválido em FILTRO: \"2\".");
+    }
+
+    // Each report asks for its own menu action.
+    const QString name = "RELCRI" + tag();
+    server().exec(
+        "INSERT INTO T01_USUARI (T01_Usuario, T01_Senha, T01_Desativado, T01_NomeBusca) VALUES (?, ?, ?, ?)",
+        {name, orv::server::hashPassword("R1"), false, orv::server::nomeBusca(name)});
+    const int user =
+        server().scalar("SELECT T01_NumUsuario FROM T01_USUARI WHERE T01_Usuario = ?", {name}).toInt();
+    server().exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)",
+                  {user, "Contas a Pagar/Pagas - Por Fornecedor"});
+    auto c = newClient();
+    ASSERT_EQ(c->login(name, "R1").status, 200);
+    const QJsonObject body{
+        {"FILIAL", ""}, {"DATA1", "01/05/2024"}, {"DATA2", "01/05/2024"}, {"FILTRO", "EMISSAO"}};
+    HttpResult h = c->report("FormT07_APAGAR_Fornec", body);
+    EXPECT_EQ(h.status, 403);
+    EXPECT_EQ(h.text().toStdString(), "Acesso negado: Contas a Pagar/Pagas - Por Fornecedor");
+    h = c->report("FormT07_APAGAR_Period", body);
+    EXPECT_EQ(h.status, 200) << h.text().toStdString();
+}
+
 } // namespace
 
 ORV_SERVER_SUITE(ReportsTest);
 ORV_SERVER_SUITE(EntryReportsTest);
+ORV_SERVER_SUITE(TogetherTest);
