@@ -35,6 +35,25 @@ struct Selection
     Criterion criterion = Criterion::Date;
 };
 
+// A value of the body as a refusal quotes it.
+QString mostra(const QJsonValue& v)
+{
+    if (v.isString()) return v.toString().trimmed().left(20);
+    if (v.isDouble()) return QString::number(v.toDouble());
+    return "?";
+}
+
+// DOCUMEN: text (or a number typed as one), trimmed and in upper case; absent or blank = any.
+QString documentoDe(const Request& req)
+{
+    const QJsonValue v = req.body.value("DOCUMEN");
+    if (v.isUndefined() || v.isNull()) return {};
+    if (v.isString()) return v.toString().trimmed().toUpper();
+    const double d = v.toDouble();
+    if (v.isDouble() && d == std::floor(d) && std::fabs(d) < 1e10) return QString::number(qint64(d));
+    throw RequestError(QString("Valor inválido em DOCUMEN: \"%1\".").arg(mostra(v)));
+}
+
 // "12", 12, "" or absent; empty and -1 (a cleared lookup) mean any value.
 std::optional<qint64> chave(const Request& req, const QString& name)
 {
@@ -52,9 +71,7 @@ std::optional<qint64> chave(const Request& req, const QString& name)
         n = s.toLongLong(&ok);
         ok = ok && n <= std::numeric_limits<qint32>::max();
     }
-    if (!ok || n < -1)
-        throw RequestError(QString("Valor inválido em %1: \"%2\".")
-                               .arg(name, v.isString() ? v.toString().trimmed().left(20) : QString("?")));
+    if (!ok || n < -1) throw RequestError(QString("Valor inválido em %1: \"%2\".").arg(name, mostra(v)));
     if (n == -1) return std::nullopt;
     return n;
 }
@@ -134,8 +151,7 @@ void executa(Db& db, const EntryKind& k, const Selection& s, const Request& req,
     const std::optional<qint64> grupo = chave(req, "GRUPO"), plano = chave(req, "PLANO"),
                                 cc = chave(req, "CCUSTO");
     const std::optional<qint64> banco = s.banco ? chave(req, "BANCO") : std::nullopt;
-    const QString documento =
-        s.documento ? req.body.value("DOCUMEN").toString().trimmed().toUpper() : QString();
+    const QString documento = s.documento ? documentoDe(req) : QString();
 
     // An open entry has received nothing; its amount column says so whatever it holds.
     const QString pago =

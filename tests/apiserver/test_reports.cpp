@@ -4,6 +4,7 @@
 #include "support/DataSetRows.h"
 #include "support/ServerFixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <set>
@@ -427,6 +428,9 @@ TEST_P(EntryReportsTest, ListingsChooseTheRowsOfEachFilter)
              {{"DATA1", march1}, {"DATA2", march31}, {"FILTRO", "1"}, {key, n0}, {"BANCO", ""}},
              {"Q3"}},
             {s.settled,
+             {{"DATA1", march1}, {"DATA2", march31}, {"FILTRO", "1"}, {key, double(mk.parceiro[1])}},
+             {"Q4", "P7"}},
+            {s.settled,
              {{"FILIAL", ""}, {"DATA1", march1}, {"DATA2", march31}, {"FILTRO", "1"}, {"GRUPO", g1}},
              {"Q4", "P7"}},
             {s.deleted, {{"DATA1", march1}, {"DATA2", march31}}, {"X6"}},
@@ -525,6 +529,8 @@ TEST_P(EntryReportsTest, MalformedBodiesUnknownNamesAndDeniedRightsAreRefused)
                      {"FILTRO", "2"},
                      {"BANCO", "-5"}},
          400, "Valor inválido em BANCO: \"-5\"."},
+        {"FormT06_ARECEB_Relat1", with("CLIENTE", 1.5), 400, "Valor inválido em CLIENTE: \"1.5\"."},
+        {"FormT06_ARECEB_Docume", with("DOCUMEN", QJsonArray{"A"}), 400, "Valor inválido em DOCUMEN: \"?\"."},
         {"FormT06_ARECEB_Relat9", ok, 404, "Relatório não disponível: FormT06_ARECEB_Relat9"},
     };
     for (const Refusal& r : refusals) {
