@@ -147,7 +147,7 @@ void executa(Db& db, const EntryKind& k, const Selection& s, const Request& req,
         throw RequestError("É necessário informar o período desejado.");
     if (req.data2 < req.data1) throw RequestError("A data final não pode ser anterior à data inicial.");
     const QString data = "t." + colunaData(k, req, s.codes);
-    const std::optional<qint64> parceiro = chave(req, k.cheque ? "FORNEC" : "CLIENTE");
+    const std::optional<qint64> parceiro = chave(req, &k == &receivables() ? "CLIENTE" : "FORNEC");
     const std::optional<qint64> grupo = chave(req, "GRUPO"), plano = chave(req, "PLANO"),
                                 cc = chave(req, "CCUSTO");
     const std::optional<qint64> banco = s.banco ? chave(req, "BANCO") : std::nullopt;
