@@ -6,5 +6,6 @@ namespace orv::server {
 
 void registerListingReports(ReportRegistry& registry); // master-data listings
 void registerChequeReports(ReportRegistry& registry);  // cheque list and cheque copies
+void registerEntryReports(ReportRegistry& registry);   // receivable and payable listings and reports
 
 } // namespace orv::server

@@ -11,6 +11,7 @@ void registerReports(ReportRegistry& registry)
     registerDashboardReports(registry);
     registerListingReports(registry);
     registerChequeReports(registry);
+    registerEntryReports(registry);
 }
 
 } // namespace orv::server
