@@ -11,6 +11,7 @@ PACKAGES=(
   libjwt-dev libxlsxwriter-dev libsodium-dev libssl-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql xvfb xauth poppler-utils python3-openpyxl
+  qt6-translations-l10n
   dpkg-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2
 )
