@@ -399,6 +399,58 @@ private slots:
         QCOMPARE(l[cQuit].toObject()["t"].toString(), QString("d"));
         QCOMPARE(l[cQuit].toObject()["v"].toString(), QString("2026-03-05 00:00:00"));
     }
+
+    // The deleted lists: settled entries deleted later, first column settlement date (bold),
+    // deletion date and the user who deleted; the branch is always required.
+    void excluidas()
+    {
+        const qint64 r = entrada(6, alfa, 1, D.addDays(1), "15.00", "X1", "EXCLUIDA", "", adm, vendas);
+        QVERIFY(quita(6, r, D.addDays(5), "15.00"));
+        ExcluiDados(r, 6, QStringLiteral("FormT06_RECEBI_Exclui"), 1);
+        const qint64 p =
+            entrada(7, fornecedor, 1, D.addDays(1), "9.99", "X2", "PAGA E EXCLUIDA", "", adm, aluguel);
+        QVERIFY(quita(7, p, D.addDays(2), "9.99"));
+        ExcluiDados(p, 7, QStringLiteral("FormT07_PAGAS1_Exclui"), 1);
+
+        auto f = abreRelacao<TFormT06_EXCLUI_Recebi>();
+        QVERIFY(!f->RadioGroupData && !f->CheckAcumulado && !f->CheckBox1 && !f->CheckBox2);
+        QCOMPARE(f->corpo(), QString("{\"FILIAL\":\"1\", \"DATA1\":\"02/03/2026\", \"DATA2\":\"12/03/2026\", "
+                                     "\"CLIENTE\":\"\", \"GRUPO\":\"\", \"PLANO\":\"\", \"CCUSTO\":\"\"}"));
+        const QString arq = pdf(f.get(), "excluidas.pdf");
+        const QString t = textoPdf(arq);
+        QVERIFY2(t.contains("Relação das contas recebidas e excluídas no período de 02/03/2026 a 12/03/2026"),
+                 qPrintable(t));
+        QVERIFY(t.simplified().contains(
+            QString(
+                "Quit./Excl Emissão/Doc  Nome do Cliente/Histórico/C.Custo/Plano de Contas   Valor Receb.")
+                .simplified()));
+        QVERIFY(t.contains("EXCLUIDA") && !t.contains("R1"));
+        QVERIFY(QRegularExpression("Total\\s+15,00").match(t).hasMatch());
+        const auto w = palavrasPdf(arq);
+        const PalavraPdf quitacao = palavraPdf(w, "07/03/2026");
+        PalavraPdf exclusao; // today, as the print date of the header: the one in the first column
+        for (const PalavraPdf& p : w)
+            if (p.texto == QDate::currentDate().toString("dd/MM/yyyy") && std::abs(p.x - 12) < 0.5)
+                exclusao = p;
+        const PalavraPdf usuario = palavraPdf(w, "ADMIN");
+        QVERIFY(!quitacao.texto.isEmpty() && !exclusao.texto.isEmpty() && !usuario.texto.isEmpty());
+        QVERIFY(quitacao.y < exclusao.y && exclusao.y < usuario.y);
+        QVERIFY(std::abs(usuario.x - 12) < 0.5);
+
+        // Without a branch it refuses, as there is no all-branches choice.
+        f->Frame_LookupFilial->frLookupFilial->setKeyValue(-1);
+        clica(f->BotaoVisualiza);
+        QCOMPARE(Mensagens::ultima(), QString("É necessário informar o nome da filial desejada."));
+        QCOMPARE(QApplication::focusWidget(), f->BotaoVisualiza);
+
+        auto g = abreRelacao<TFormT07_EXCLUI_Pagas1>();
+        QVERIFY(json(g->corpo()).contains("FORNEC"));
+        const QString tp = textoPdf(pdf(g.get(), "excluidas2.pdf"));
+        QVERIFY2(tp.contains("Relação das contas pagas e excluídas no período de 02/03/2026 a 12/03/2026"),
+                 qPrintable(tp));
+        QVERIFY(tp.contains("PAGA E EXCLUIDA") && tp.contains("FORNECEDOR UM"));
+        QVERIFY(QRegularExpression("Total\\s+9,99").match(tp).hasMatch());
+    }
 };
 
 QTEST_MAIN(TstContas)
