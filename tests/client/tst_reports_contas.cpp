@@ -7,6 +7,7 @@
 #include "registers/Frame.LookupFilial.h"
 #include "registers/Frame.LookupGrupos.h"
 #include "registers/Frame.LookupPlaCon.h"
+#include "reports/FormMenu.Relatorios1.h"
 #include "reports/Relacao.Contas.h"
 #include "support/LeituraSaidas.h"
 #include "widgets/DBControls.h"
@@ -450,6 +451,25 @@ private slots:
                  qPrintable(tp));
         QVERIFY(tp.contains("PAGA E EXCLUIDA") && tp.contains("FORNECEDOR UM"));
         QVERIFY(QRegularExpression("Total\\s+9,99").match(tp).hasMatch());
+    }
+
+    // The report menu opens the six lists.
+    void menu()
+    {
+        TMenuRelatorios1 m;
+        m.show();
+        for (const char* b : {"SpeedButton43", "SpeedButton44", "SpeedButton45", "SpeedButton46",
+                              "SpeedButton21", "SpeedButton22"}) {
+            auto* botao = m.findChild<QPushButton*>(b);
+            QVERIFY2(botao && botao->isEnabled(), b);
+        }
+        QString aberto;
+        quandoAbrir("FormT07_EXCLUI_Pagas1", [&](QDialog* d) {
+            aberto = d->windowTitle();
+            d->close();
+        });
+        clica(m.findChild<QPushButton*>("SpeedButton22"));
+        QCOMPARE(aberto, QString("Relação das Contas Excluídas - Pagas"));
     }
 };
 
