@@ -226,6 +226,7 @@ private slots:
         QTest::newRow("mais de um ano nas recebidas")
             << 2 << "O intervalo entre as datas não pode ser superior a 1 ano.";
         QTest::newRow("nada no filtro") << 3 << "Não existem registros que satisfaçam ao filtro informado.";
+        QTest::newRow("recusa do servidor") << 4 << "É necessário informar o período desejado.";
     }
     void recusas()
     {
@@ -237,10 +238,12 @@ private slots:
         if (caso == 1) f->frData2->setDate(D.addDays(-1));
         if (caso == 2) f->frData2->setDate(D.addDays(400));
         if (caso == 3) f->frData1->setDate(D.addDays(100)), f->frData2->setDate(D.addDays(110));
+        if (caso == 4) f->frData1->setDate(QDate());
         clica(f->BotaoVisualiza);
-        QVERIFY2(Mensagens::textos().contains(mensagem), qPrintable(Mensagens::textos().join(" | ")));
+        QVERIFY2(Mensagens::textos().join(" | ").contains(mensagem),
+                 qPrintable(Mensagens::textos().join(" | ")));
         QVERIFY(f->visualizacao() == nullptr);
-        if (caso == 0 || caso == 3) QCOMPARE(QApplication::focusWidget(), f->BotaoVisualiza);
+        if (caso == 0 || caso >= 3) QCOMPARE(QApplication::focusWidget(), f->BotaoVisualiza);
         if (caso == 2) {
             // The open list accepts any length.
             auto a = abreRelacao<TFormT06_ARECEB_Relat1>();
