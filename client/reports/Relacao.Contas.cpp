@@ -178,7 +178,7 @@ TModeloRelacaoContas::TModeloRelacaoContas(const DefinicaoRelacao& def, QWidget*
     // the memo under it, the money at the right margin.
     Banda& d = ppReport1.detalhe;
     d.altura = 13.6;
-    d.adiciona(Linha(0, 0, 186, 0.25));
+    d.adiciona(Linha(0, 0, 186, 0.5)).pontilhada = true;
     const double l1 = 0.8, l2 = 5.0, l3 = 9.2;
     const Fonte negrito = Fonte().bold();
     if (def_.tipo == Tipo::Abertas) {
