@@ -225,6 +225,24 @@ TModeloRelacaoContas::TModeloRelacaoContas(const DefinicaoRelacao& def, QWidget*
     r.adiciona(Linha(146, 1.8, 40, 0.75));
     r.adiciona(Texto(QStringLiteral("ppTotal"), 126, 3, QStringLiteral("Total"), negrito));
     r.adiciona(ValorVariavel(QStringLiteral("ppDBCalc2"), 146, 3, 40, negrito, formatoTotal));
+    // The spreadsheet's captions: the columns stand under one title line.
+    const QString valor = def_.tipo == Tipo::Abertas ? QStringLiteral("Valor")
+                          : def_.receber             ? QStringLiteral("Valor Receb.")
+                                                     : QStringLiteral("Valor Pago");
+    ppReport1.legendas = {{def_.campo(QStringLiteral("Emissao")), QStringLiteral("Emissão")},
+                          {def_.campo(QStringLiteral("Vencimento")), QStringLiteral("Vencimento")},
+                          {def_.campo(QStringLiteral("Quitacao")), QStringLiteral("Quitação")},
+                          {def_.campo(QStringLiteral("EXCLUSAO")), QStringLiteral("Exclusão")},
+                          {QStringLiteral("T01_Usuario"), QStringLiteral("Usuário")},
+                          {def_.campo(QStringLiteral("Documento")), QStringLiteral("Documento")},
+                          {def_.campo(QStringLiteral("Parcela")), QStringLiteral("Parcela")},
+                          {def_.campoParceiro(),
+                           def_.receber ? QStringLiteral("Nome do Cliente") : QStringLiteral("Fornecedor")},
+                          {def_.campoValor, valor},
+                          {QStringLiteral("T11_CentroCusto"), QStringLiteral("Centro de Custo")},
+                          {QStringLiteral("T08_Grupo"), QStringLiteral("Grupo de Contas")},
+                          {QStringLiteral("T09_Plano"), QStringLiteral("Plano de Contas")},
+                          {QStringLiteral("T10_Banco"), QStringLiteral("Conta Bancária")}};
     resize(600, 560);
 }
 

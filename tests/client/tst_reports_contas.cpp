@@ -393,13 +393,15 @@ private slots:
         int cPago = -1, cQuit = -1;
         for (int i = 0; i < cab.size(); ++i) {
             const QString n = cab[i].toObject()["v"].toString();
-            if (n.compare("T07_Pago", Qt::CaseInsensitive) == 0) cPago = i;
-            if (n.compare("T07_Quitacao", Qt::CaseInsensitive) == 0) cQuit = i;
+            if (n == "Valor Pago") cPago = i;
+            if (n == "Quitação") cQuit = i;
         }
         QVERIFY(cPago >= 0 && cQuit >= 0);
         const QJsonArray l = linhas[1].toArray();
         QCOMPARE(l[cPago].toObject()["t"].toString(), QString("n"));
         QCOMPARE(l[cPago].toObject()["v"].toDouble(), 80.0);
+        QCOMPARE(l[cPago].toObject()["f"].toString(), QString("#,###,##0.00"));
+        QCOMPARE(l[cQuit].toObject()["f"].toString(), QString("dd/mm/yyyy"));
         QCOMPARE(l[cQuit].toObject()["t"].toString(), QString("d"));
         QCOMPARE(l[cQuit].toObject()["v"].toString(), QString("2026-03-05 00:00:00"));
     }
