@@ -325,6 +325,13 @@ private slots:
         QVERIFY2(std::abs(dAlfa2 - dBeta2) < 0.2 && dAlfa - dAlfa2 > 3 && dAlfa - dAlfa2 < 4.5,
                  qPrintable(QString("%1 %2").arg(dAlfa2).arg(dAlfa)));
 
+        // A chosen client reaches the server under its key.
+        f->FrameParceiro->combo()->setKeyValue(beta);
+        const QString t4 = textoPdf(pdf(f.get(), "areceber4.pdf"));
+        QVERIFY2(t4.contains("BETA LTDA") && !t4.contains("ALFA COMERCIO"), qPrintable(t4));
+        QVERIFY(QRegularExpression("Total\\s+50,25").match(t4).hasMatch());
+        f->FrameParceiro->combo()->setKeyValue(-1);
+
         // All branches.
         f->CheckAcumulado->setChecked(true);
         const QString t3 = textoPdf(pdf(f.get(), "areceber3.pdf"));
