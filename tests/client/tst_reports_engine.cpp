@@ -263,6 +263,40 @@ private slots:
             }
         QVERIFY2(coloridos > 200, qPrintable(QString::number(coloridos)));
     }
+
+    // A dotted rule leaves gaps along its length; a solid one none.
+    void reguaPontilhada()
+    {
+        Relatorio r;
+        r.detalhe.altura = 20;
+        r.detalhe.adiciona(Linha(0, 5, 100, 1));
+        r.detalhe.adiciona(Linha(0, 15, 100, 1)).pontilhada = true;
+        const Documento d = Compoe(r);
+        QImage img(qRound(mmParaPixels(210, 100)), qRound(mmParaPixels(297, 100)), QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(100 / 0.0254));
+        img.setDotsPerMeterY(qRound(100 / 0.0254));
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            d.desenha(p, 0);
+        }
+        // Dark pixels along each rule's row (the darkest row of a small band around it).
+        auto escuros = [&](double yMm) {
+            int melhor = 0;
+            const int y0 = qRound(mmParaPixels(12 + yMm, 100));
+            for (int y = y0 - 3; y <= y0 + 3; ++y) {
+                int n = 0;
+                for (int x = qRound(mmParaPixels(12 + 5, 100)); x < qRound(mmParaPixels(12 + 95, 100)); ++x)
+                    if (qGray(img.pixel(x, y)) < 128) ++n;
+                melhor = std::max(melhor, n);
+            }
+            return melhor;
+        };
+        const int largura = qRound(mmParaPixels(90, 100)) - 1;
+        const int cheia = escuros(5), pontos = escuros(15);
+        QVERIFY2(cheia >= largura - 2, qPrintable(QString("%1 de %2").arg(cheia).arg(largura)));
+        QVERIFY2(pontos > largura / 5 && pontos < largura * 4 / 5, qPrintable(QString::number(pontos)));
+    }
 };
 
 QTEST_MAIN(TstMotor)

@@ -577,6 +577,7 @@ private:
             it.alinhamento = e.alinhamento;
             it.quebraLinha = e.quebraLinha || e.tipo == TipoElemento::Memo;
             it.espessura = e.espessura;
+            it.pontilhada = e.pontilhada;
             it.fonte = fonte(e.fonte);
             const double altura = e.altura + (e.estica ? crescimentoDe(e) : 0);
             it.retangulo = QRectF(x0 + e.x, topoBanda + e.y + deslocamento(e), e.largura, altura);
@@ -688,6 +689,7 @@ void Documento::desenha(QPainter& p, int indice) const
             QPen pen(Qt::black);
             pen.setWidthF(it.espessura * dpiY / 72.0);
             pen.setCapStyle(Qt::FlatCap);
+            if (it.pontilhada) pen.setStyle(Qt::DotLine);
             p.setPen(pen);
             p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.top()));
             break;

@@ -107,6 +107,7 @@ struct Elemento
     bool estica = false;       // the band grows to the wrapped text's height
     bool cortaTexto = false;   // a one-line text is cut at the element's width
     double espessura = 1;      // rules and frames, in points
+    bool pontilhada = false;   // rules: dotted
     bool marcado = false;      // check boxes without a field
     QString variavel;
     TipoSistema sistema = TipoSistema::DataImpressao;
@@ -259,6 +260,7 @@ struct Item
     bool quebraLinha = false;
     QString texto;
     double espessura = 1;
+    bool pontilhada = false;
     bool marcado = false;
     TipoSistema sistema = TipoSistema::DataImpressao;
     int imagem = -1;  // index into Documento::imagens
