@@ -26,24 +26,6 @@ namespace orv {
 
 namespace {
 
-class FiltroSaida : public QObject
-{
-public:
-    FiltroSaida(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f))
-    {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            f_();
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
-
 // A caption above a control, as one cell.
 QWidget* Celula(QWidget* pai, const QString& texto, QWidget* controle)
 {
@@ -125,11 +107,6 @@ DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d, int flag)
     e.valida = d.ValidaRegistro;
     e.etapa = d.vEtapa;
     return e;
-}
-
-void AoSair(QWidget* w, std::function<void()> f)
-{
-    new FiltroSaida(w, std::move(f));
 }
 
 // ---- CamposConta ------------------------------------------------------------------------------

@@ -96,9 +96,6 @@ CamposConta MontaConta(TModeloEditor& ed, const DefinicaoConta& d, const OpcoesC
 // validation; the FLAG it writes through ('flag' < 0: the register's own).
 DefinicaoEditor DefinicaoEditorConta(const DefinicaoConta& d, int flag = -1);
 
-// Runs 'f' whenever 'w' loses the focus to another control (not to its own pop-up list).
-void AoSair(QWidget* w, std::function<void()> f);
-
 // The receipt question after a receivable settlement: on Yes the receipt form (when the program
 // has it) opens prefilled and modal; without it the user is told that receipts are not available.
 struct DadosRecibo

@@ -49,12 +49,9 @@ TModeloListagem::TModeloListagem(const DefinicaoListagem& def, QWidget* parent)
     ppReport1.nomeDocumento = def_.titulo; // also names a spreadsheet exported without a layout
 }
 
-void TModeloListagem::showEvent(QShowEvent* e)
+void TModeloListagem::FormShow()
 {
-    TModeloRelatorio::showEvent(e);
-    if (mostrado_) return;
-    mostrado_ = true;
-    // FormShow: active branches (branch 0 included), nothing chosen.
+    // Active branches (branch 0 included), nothing chosen.
     if (FrameLookupFilial) {
         FrameLookupFilial->AtivaFiltro(3);
         FrameLookupFilial->frLookupFilial->setKeyValue(-1);

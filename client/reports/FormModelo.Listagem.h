@@ -57,11 +57,10 @@ public:
     const DefinicaoListagem& definicao() const { return def_; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 
 private:
     DefinicaoListagem def_;
-    bool mostrado_ = false;
 };
 
 } // namespace orv

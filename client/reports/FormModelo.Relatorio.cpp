@@ -7,12 +7,15 @@
 #include "reports/engine/Saidas.h"
 #include "reports/engine/Visualizacao.h"
 #include "server/DataModule.h"
+#include "widgets/DBControls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -390,6 +393,27 @@ void TModeloRelatorio::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     QApplication::restoreOverrideCursor();
+    if (mostrado_) return;
+    mostrado_ = true;
+    FormShow();
+}
+
+QGroupBox* TModeloRelatorio::adicionaPeriodo(const QString& nome, const QString& titulo, DBDateEdit*& de,
+                                             DBDateEdit*& ate, const QString& separador)
+{
+    auto* g = new QGroupBox(titulo);
+    g->setObjectName(nome);
+    de = new DBDateEdit(g);
+    de->setObjectName(QStringLiteral("frData1"));
+    ate = new DBDateEdit(g);
+    ate->setObjectName(QStringLiteral("frData2"));
+    auto* lay = new QHBoxLayout(g);
+    lay->addWidget(de);
+    lay->addWidget(new QLabel(separador, g));
+    lay->addWidget(ate);
+    lay->addStretch(1);
+    adicionaFiltro(g);
+    return g;
 }
 
 void TModeloRelatorio::closeEvent(QCloseEvent* e)

@@ -24,12 +24,14 @@
 #include <optional>
 
 class QFrame;
+class QGroupBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {
 
+class DBDateEdit;
 class MemTable;
 namespace rel {
 class TVisualizacao;
@@ -55,6 +57,13 @@ public:
 
     // Adds a filter group (a group box, a frame) to the filter area, top to bottom.
     void adicionaFiltro(QWidget* w);
+    // Adds the period filter: a box named 'nome' titled 'titulo' holding two date edits
+    // ("frData1" 'separador' "frData2"), returned in 'de' and 'ate'.
+    QGroupBox* adicionaPeriodo(const QString& nome, const QString& titulo, DBDateEdit*& de, DBDateEdit*& ate,
+                               const QString& separador = QStringLiteral("a"));
+
+    // Runs once, when the form is first shown (choosers loaded, defaults filled).
+    virtual void FormShow() {}
 
     // The validation step: loads RelMemTable and binds the report; true when it may run.
     virtual bool Validacao() { return true; }
@@ -92,6 +101,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool mostrado_ = false;
     void mostraErro(const QString& texto, QWidget* foco = nullptr);
     // The load of a validation step: runs 'consulta' (the report's query into RelMemTable) under
     // the wait cursor, refuses an empty answer with 'vazio', sorts by 'indice' and binds the table

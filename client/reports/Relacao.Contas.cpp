@@ -1,5 +1,6 @@
 #include "reports/Relacao.Contas.h"
 
+#include "widgets/Digitacao.h"
 #include "core/FormRegistry.h"
 #include "dataset/MemTable.h"
 #include "registers/Frame.LookupBancos.h"
@@ -34,25 +35,6 @@ namespace {
 
 const QString kData = QStringLiteral("dd/MM/yyyy");
 const QString kMascaraData = QStringLiteral("dd/mm/yyyy");
-
-// Runs 'f' when the watched control loses the focus to another control (not to its own list).
-class AoSair : public QObject
-{
-public:
-    AoSair(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f))
-    {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            f_();
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
 
 QGroupBox* Caixa(const QString& nome, const QString& titulo)
 {
@@ -104,8 +86,8 @@ TModeloRelacaoContas::TModeloRelacaoContas(const DefinicaoRelacao& def, QWidget*
     Frame_LookupGrupos = FrameEm<TFrame_LookupGrupos>(GroupBoxPlano);
     Frame_LookupPlaCon = FrameEm<TFrame_LookupPlaCon>(GroupBoxPlano);
     adicionaFiltro(GroupBoxPlano);
-    new AoSair(Frame_LookupGrupos->combo(), [this] { frLookupGrupoExit(); });
-    new AoSair(Frame_LookupPlaCon->combo(), [this] { frLookupPlanoExit(); });
+    AoSair(Frame_LookupGrupos->combo(), [this] { frLookupGrupoExit(); });
+    AoSair(Frame_LookupPlaCon->combo(), [this] { frLookupPlanoExit(); });
 
     auto* gc =
         Caixa(QStringLiteral("GroupBoxCCusto"), QStringLiteral(" Informe o centro de custo (opcional) "));
@@ -118,18 +100,8 @@ TModeloRelacaoContas::TModeloRelacaoContas(const DefinicaoRelacao& def, QWidget*
         adicionaFiltro(gb);
     }
 
-    GroupBoxPeriodo = new QGroupBox(def_.rotuloPeriodo);
-    GroupBoxPeriodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
-    frData1 = new DBDateEdit(GroupBoxPeriodo);
-    frData1->setObjectName(QStringLiteral("frData1"));
-    frData2 = new DBDateEdit(GroupBoxPeriodo);
-    frData2->setObjectName(QStringLiteral("frData2"));
-    auto* lp = new QHBoxLayout(GroupBoxPeriodo);
-    lp->addWidget(frData1);
-    lp->addWidget(new QLabel(def_.separadorPeriodo, GroupBoxPeriodo));
-    lp->addWidget(frData2);
-    lp->addStretch(1);
-    adicionaFiltro(GroupBoxPeriodo);
+    GroupBoxPeriodo =
+        adicionaPeriodo(QStringLiteral("GroupBoxPeriodo"), def_.rotuloPeriodo, frData1, frData2, def_.separadorPeriodo);
 
     if (def_.datas.size() > 1) {
         RadioGroupData = new QGroupBox(QStringLiteral(" Selecionar por data de: "));
@@ -244,14 +216,6 @@ TModeloRelacaoContas::TModeloRelacaoContas(const DefinicaoRelacao& def, QWidget*
                           {QStringLiteral("T09_Plano"), QStringLiteral("Plano de Contas")},
                           {QStringLiteral("T10_Banco"), QStringLiteral("Conta Bancária")}};
     resize(600, 560);
-}
-
-void TModeloRelacaoContas::showEvent(QShowEvent* e)
-{
-    TModeloRelatorio::showEvent(e);
-    if (mostrado_) return;
-    mostrado_ = true;
-    FormShow();
 }
 
 void TModeloRelacaoContas::FormShow()

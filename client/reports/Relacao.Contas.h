@@ -80,7 +80,7 @@ public:
     QCheckBox* CheckBox2 = nullptr;      // Imprimir Observações
     QCheckBox* CheckAcumulado = nullptr; // all branches
 
-    void FormShow();
+    void FormShow() override;
     bool Validacao() override;
     void ppReport1HeaderBand1BeforePrint(rel::Banda& b, const rel::Contexto& c) override;
     void ppReport1DetailBand1BeforePrint(rel::Banda& b, const rel::Contexto& c);
@@ -94,12 +94,8 @@ public:
     int indiceData() const;
     const DefinicaoRelacao& definicao() const { return def_; }
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
     DefinicaoRelacao def_;
-    bool mostrado_ = false;
     bool todasFiliais() const;
     QString tituloPeriodo() const;
 };

@@ -28,27 +28,8 @@ TModeloCheques::TModeloCheques(QWidget* parent) : TModeloRelatorio(parent)
     lb->addWidget(FrameLookupBancos);
     adicionaFiltro(GroupBox3);
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Com quitação em "));
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    frData1 = new DBDateEdit(GroupBox1);
-    frData1->setObjectName(QStringLiteral("frData1"));
-    frData2 = new DBDateEdit(GroupBox1);
-    frData2->setObjectName(QStringLiteral("frData2"));
-    auto* lp = new QHBoxLayout(GroupBox1);
-    lp->addWidget(frData1);
-    lp->addWidget(new QLabel(QStringLiteral("a"), GroupBox1));
-    lp->addWidget(frData2);
-    lp->addStretch(1);
-    adicionaFiltro(GroupBox1);
+    GroupBox1 = adicionaPeriodo(QStringLiteral("GroupBox1"), QStringLiteral(" Com quitação em "), frData1, frData2);
     resize(560, 340);
-}
-
-void TModeloCheques::showEvent(QShowEvent* e)
-{
-    TModeloRelatorio::showEvent(e);
-    if (mostrado_) return;
-    mostrado_ = true;
-    FormShow();
 }
 
 void TModeloCheques::FormShow()

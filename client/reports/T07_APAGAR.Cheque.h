@@ -23,14 +23,10 @@ public:
     DBDateEdit* frData1;
     DBDateEdit* frData2;
 
-    void FormShow();
+    void FormShow() override;
     QString textoBanco() const; // the chosen account's number, "" when none
     QString nomeBanco() const;  // the combo's text
     QString filialDoBanco() const;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool mostrado_ = false;
 };
 
 class TFormT07_APAGAR_Cheque : public TModeloCheques

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -352,6 +353,28 @@ AvisoDigitacao DefineAvisoDigitacao(AvisoDigitacao f)
     AvisoDigitacao anterior = aviso();
     if (f) aviso() = std::move(f);
     return anterior;
+}
+
+namespace {
+class FiltroSaida : public QObject
+{
+public:
+    FiltroSaida(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+} // namespace
+
+void AoSair(QWidget* campo, std::function<void()> f)
+{
+    new FiltroSaida(campo, std::move(f));
 }
 
 void AcompanhaAlteracoes(QWidget* raiz)

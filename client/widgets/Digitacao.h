@@ -54,6 +54,9 @@ void InstalaGuardaDigitacao();
 // MarcaSemAlteracoes (after a save, or a new empty record). Values a form fills in itself do not
 // count, so closing an editor nobody typed in asks nothing.
 void AcompanhaAlteracoes(QWidget* raiz);
+
+// Runs 'f' each time 'campo' loses the focus to another control (not to its own drop-down list).
+void AoSair(QWidget* campo, std::function<void()> f);
 void MarcaSemAlteracoes(QWidget* raiz);
 bool TemAlteracoes(const QWidget* raiz);
 
