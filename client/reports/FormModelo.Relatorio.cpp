@@ -142,7 +142,9 @@ void TModeloRelatorio::montaMoldura()
     cab.adiciona(Linha(0, 0, w, 1.5));
     cab.adiciona(Linha(0, 14.0, w, 1.5));
     cab.adiciona(Texto(QStringLiteral("ppSistema"), 0, 1.4, QString(), Fonte().tamanho(9)));
-    cab.adiciona(Texto(QStringLiteral("ppRelator"), 0, 5.3, QString(), Fonte().tamanho(9).bold()));
+    // A long title prints smaller rather than under the page count.
+    cab.adiciona(Texto(QStringLiteral("ppRelator"), 0, 5.3, QString(), Fonte().tamanho(9).bold(), w - 31))
+        .reduzParaCaber = true;
     cab.adiciona(Sistema(QStringLiteral("ppReport1Calc2"), TipoSistema::DataImpressao, w - 60, 1.4, 60,
                          Fonte(), Alinhamento::Direita));
     cab.adiciona(Sistema(QStringLiteral("ppReport1Calc3"), TipoSistema::PaginaDeTotal, w - 60, 5.3, 60,

@@ -1,4 +1,5 @@
 #include "reports/Relacao.Contas.h"
+#include "reports/FiltrosRelatorio.h"
 
 #include "widgets/Digitacao.h"
 #include "core/FormRegistry.h"
@@ -30,33 +31,12 @@ namespace orv {
 
 using namespace rel;
 using Tipo = DefinicaoRelacao::Tipo;
+using namespace filtros;
 
 namespace {
 
 const QString kData = QStringLiteral("dd/MM/yyyy");
 const QString kMascaraData = QStringLiteral("dd/mm/yyyy");
-
-QGroupBox* Caixa(const QString& nome, const QString& titulo)
-{
-    auto* g = new QGroupBox(titulo);
-    g->setObjectName(nome);
-    new QVBoxLayout(g);
-    return g;
-}
-
-template <class F> F* FrameEm(QGroupBox* g)
-{
-    auto* f = new F(g);
-    f->titulo()->hide();
-    g->layout()->addWidget(f);
-    return f;
-}
-
-QString chave(const DBLookupCombo* c)
-{
-    if (c->displayText().isEmpty() || c->keyValue() < 0) return {};
-    return QString::number(c->keyValue());
-}
 
 } // namespace
 

@@ -501,6 +501,17 @@ private:
         return texto.left(n);
     }
 
+    // The font, made smaller when the text would be wider than 'largura' (not below 6 pt).
+    static Fonte cabeNaLargura(const QString& texto, Fonte f, double largura)
+    {
+        const double w = mmParaPixels(largura, DpiMedida);
+        for (double largo = QFontMetricsF(fonteQt(f), &dispositivoMedida()).horizontalAdvance(texto);
+             largo > w && f.pontos > 6;
+             largo = QFontMetricsF(fonteQt(f), &dispositivoMedida()).horizontalAdvance(texto))
+            f.pontos = std::max(6.0, std::floor(f.pontos * w / largo * 4) / 4);
+        return f;
+    }
+
     // Runs the handler and returns the band's height. A stretching element that grows pushes the
     // elements declared below it down by its growth, and the band with them.
     double preparaBanda(Banda& b)
@@ -603,6 +614,7 @@ private:
             default:
                 it.texto = textoDe(e);
                 if (it.texto.isEmpty()) continue;
+                if (e.reduzParaCaber && e.largura > 0) it.fonte = fonte(cabeNaLargura(it.texto, e.fonte, e.largura));
                 if (e.cortaTexto && e.largura > 0) it.texto = cortaNaLargura(it.texto, e.fonte, e.largura);
             }
             pg.itens.push_back(std::move(it));

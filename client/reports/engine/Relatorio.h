@@ -106,6 +106,7 @@ struct Elemento
     bool quebraLinha = false;  // word wrap within largura (memos wrap always)
     bool estica = false;       // the band grows to the wrapped text's height
     bool cortaTexto = false;   // a one-line text is cut at the element's width
+    bool reduzParaCaber = false; // a one-line text too wide for largura prints smaller (to 6 pt)
     double espessura = 1;      // rules and frames, in points
     bool pontilhada = false;   // rules: dotted
     bool marcado = false;      // check boxes without a field
