@@ -154,10 +154,12 @@ bool DBDateEdit::eventFilter(QObject* o, QEvent* e)
 {
     if (o == edit_) {
         if (e->type() == QEvent::FocusIn) {
-            // Arriving in the field selects the date, so what is typed replaces it.
+            // Arriving in the field selects the date, so what is typed replaces it; by a click too
+            // (a click over the last digit would otherwise put the first digit typed in its place
+            // and start the date anew with the second). A second click places the cursor.
             const auto r = static_cast<QFocusEvent*>(e)->reason();
             if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason ||
-                r == Qt::ShortcutFocusReason)
+                r == Qt::ShortcutFocusReason || r == Qt::MouseFocusReason)
                 QTimer::singleShot(0, edit_, [ed = edit_] { ed->selectAll(); });
         } else if (e->type() == QEvent::KeyPress) {
             // In a full field a digit is never lost: at the end it starts a new date, elsewhere it

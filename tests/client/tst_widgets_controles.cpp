@@ -243,6 +243,25 @@ private slots:
         QTest::keyClicks(d.lineEdit(), "01");
         QCOMPARE(d.lineEdit()->text(), QString("30/01/2026"));
         QCOMPARE(t.fieldByName("Nasc")->asDate(), QDate(2026, 1, 30));
+
+        // A click into the field over its last digit, then a whole date typed at once.
+        QWidget w;
+        auto* lay = new QVBoxLayout(&w);
+        auto* outro = new QLineEdit(&w);
+        auto* c = new DBDateEdit(&w);
+        lay->addWidget(outro);
+        lay->addWidget(c);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        c->setDate(QDate(2026, 11, 13));
+        outro->setFocus();
+        QTest::mouseClick(c->lineEdit(), Qt::LeftButton, {},
+                          QPoint(c->lineEdit()->fontMetrics().horizontalAdvance("13/11/202") + 3,
+                                 c->lineEdit()->height() / 2));
+        QTRY_VERIFY(c->lineEdit()->hasFocus());
+        QTest::qWait(1);
+        QTest::keyClicks(c->lineEdit(), "01052026");
+        QCOMPARE(c->date(), QDate(2026, 5, 1));
     }
 
     // A whole number outside its range is refused, not cut to a shorter one or put back.

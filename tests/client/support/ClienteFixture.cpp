@@ -55,6 +55,11 @@ bool ServidorTeste::inicia(QString* erro, const QStringList& argumentosExtras)
     dir_ = std::make_unique<QTemporaryDir>();
     if (!dir_->isValid()) return falha(QStringLiteral("pasta temporária"));
     banco_ = dir_->filePath(QStringLiteral("orvalis.db"));
+    // Kept with the test's outputs, to open the test's data in the program afterwards.
+    if (!qEnvironmentVariableIsEmpty("ORVALIS_GUARDA_SAIDAS")) {
+        dir_->setAutoRemove(false);
+        qInfo("banco do servidor em %s", qPrintable(banco_));
+    }
     // Its own settings file, so a Config2.ini beside the executable does not leak in.
     const QString ini = dir_->filePath(QStringLiteral("ServerOrvalis.ini"));
     ini_ = ini;
