@@ -3,7 +3,6 @@
 #include "datasets/DataSetSupport.h"
 #include "datasets/Families.h"
 
-#include <QSqlError>
 #include <map>
 
 namespace orv::server {
@@ -12,40 +11,17 @@ namespace {
 
 using FT = FieldType;
 
-// SQLite's SUM of integers fails on an overflow instead of wrapping: the total is too large. Groups
-// are stepped as they are read, so a failure may also end next() early: checked after the rows.
-QSqlQuery sumQuery(Db& db, const QString& sql, const QVariantList& params)
-{
-    try {
-        return db.exec(sql, params);
-    } catch (const DbError& e) {
-        if (e.message().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
-        throw;
-    }
-}
-
-void checkRead(const QSqlQuery& q)
-{
-    if (!q.lastError().isValid()) return;
-    if (q.lastError().text().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
-    throw DbError(QString("Erro no banco de dados: %1").arg(q.lastError().text()));
-}
-
-QString cents(const QString& column)
-{
-    return QString("SUM(CAST(ROUND(%1 * 100) AS BIGINT))").arg(column);
-}
-
 // Open totals of a branch due in [from, to].
 Money openDue(Db& db, bool receivable, int filial, const QDate& from, const QDate& to)
 {
     const QString p = receivable ? "T06_" : "T07_";
-    QSqlQuery q = sumQuery(db, QString("SELECT %1 FROM %2 WHERE %3NumFilial = ? AND %3Quitacao IS NULL AND "
-                                  "%3Vencimento >= ? AND %3Vencimento <= ?")
-                              .arg(cents(p + "Total"), receivable ? "T06_ARECEB" : "T07_APAGAR", p),
-                          {filial, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    QSqlQuery q = sumQuery(db,
+                           QString("SELECT %1 FROM %2 WHERE %3NumFilial = ? AND %3Quitacao IS NULL AND "
+                                   "%3Vencimento >= ? AND %3Vencimento <= ?")
+                               .arg(centsSum(p + "Total"), receivable ? "T06_ARECEB" : "T07_APAGAR", p),
+                           {filial, from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     if (q.next()) return moneyFromCents(q.value(0));
-    checkRead(q);
+    checkSumRead(q);
     return Money();
 }
 
@@ -90,7 +66,7 @@ void despesasReceitas(Db& db, const Request& req, MemTable& out)
         const QString date = p + (paid ? "Quitacao" : "Vencimento");
         const QString amount = paid ? (receivable ? "T06_Recebido" : "T07_Pago") : p + "Total";
         QString sql = QString("SELECT %1, %2 FROM %3 WHERE %4 >= ? AND %4 <= ?")
-                          .arg(date, cents(amount), receivable ? "T06_ARECEB" : "T07_APAGAR", date);
+                          .arg(date, centsSum(amount), receivable ? "T06_ARECEB" : "T07_APAGAR", date);
         QVariantList params{req.data1.toString(Qt::ISODate), req.data2.toString(Qt::ISODate)};
         if (filial >= 0) {
             sql += QString(" AND %1NumFilial = ?").arg(p);
@@ -108,7 +84,7 @@ void despesasReceitas(Db& db, const Request& req, MemTable& out)
             Money& total = totals[{d.year(), d.month(), receivable ? "Receita" : "Despesa"}];
             total = addTotal(total, moneyFromCents(q.value(1)));
         }
-        checkRead(q);
+        checkSumRead(q);
     }
     MemTable::Loader loader(out);
     loader.addField({"MEM_Ano", FT::Integer});
@@ -137,8 +113,21 @@ void registerDashboardDataSets(DataSetRegistry& registry)
 
 void registerDashboardReports(ReportRegistry& registry)
 {
-    // The dashboard and the chart menu both draw it.
-    registry["FormGRF_DESPES_Receit"] = ReportEntry(despesasReceitas);
+    // The dashboard and the chart menu both draw it: either right lets a user read it, and a user
+    // denied both is told of the chart's.
+    registry["FormGRF_DESPES_Receit"] = ReportEntry([](Db& db, const Request& req, MemTable& out) {
+        try {
+            requireRight(db, req.numUsuario, "Despesas x Receitas");
+        } catch (const RequestError& chart) {
+            if (chart.status() != 403) throw;
+            try {
+                requireRight(db, req.numUsuario, "Dashboard Financeiro");
+            } catch (const RequestError&) {
+                throw chart;
+            }
+        }
+        despesasReceitas(db, req, out);
+    });
 }
 
 } // namespace orv::server

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
 #include <algorithm>
@@ -81,6 +82,28 @@ Money moneyFromCents(const QVariant& cents)
     int64_t units = 0;
     if (!ok || __builtin_mul_overflow(c, Money::Scale / 100, &units)) throw RequestError(TotalTooLargeMessage);
     return Money::fromUnits(units);
+}
+
+QString centsSum(const QString& column)
+{
+    return QString("SUM(CAST(ROUND(%1 * 100) AS BIGINT))").arg(column);
+}
+
+QSqlQuery sumQuery(Db& db, const QString& sql, const QVariantList& params)
+{
+    try {
+        return db.exec(sql, params);
+    } catch (const DbError& e) {
+        if (e.message().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
+        throw;
+    }
+}
+
+void checkSumRead(const QSqlQuery& q)
+{
+    if (!q.lastError().isValid()) return;
+    if (q.lastError().text().contains("integer overflow")) throw RequestError(TotalTooLargeMessage);
+    throw DbError(QString("Erro no banco de dados: %1").arg(q.lastError().text()));
 }
 
 Money storableMoney(Money m, const QString& field)

@@ -55,6 +55,14 @@ Money addTotal(Money a, Money b);
 // A sum of whole cents as the database answers it (SQLite integer, PostgreSQL NUMERIC text), checked
 // the same way.
 Money moneyFromCents(const QVariant& cents);
+// SUM of a money column as whole cents: the same SQL on both back ends, exact on both.
+QString centsSum(const QString& column);
+// Runs a query of such sums. SQLite's SUM of integers fails on an overflow instead of wrapping:
+// that is a total too large (400 TotalTooLargeMessage), not a fault of the server.
+QSqlQuery sumQuery(Db& db, const QString& sql, const QVariantList& params);
+// After reading the rows of a sumQuery: SQLite steps groups as they are read, so an overflow may
+// also end next() early.
+void checkSumRead(const QSqlQuery& q);
 
 // The record key of the current row: 0 for a new record; RequestError 400 when the field is
 // missing, not a number or negative.

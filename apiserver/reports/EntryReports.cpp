@@ -3,12 +3,12 @@
 // what differs between reports (which entries, which date the period applies to, which keys of the
 // body filter) is a Selection.
 #include "datasets/Entries.h"
+#include "reports/ReportBody.h"
 #include "reports/ReportFamilies.h"
 
 #include <QJsonValue>
 #include <QStringList>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace orv::server {
@@ -35,14 +35,6 @@ struct Selection
     Criterion criterion = Criterion::Date;
 };
 
-// A value of the body as a refusal quotes it.
-QString mostra(const QJsonValue& v)
-{
-    if (v.isString()) return v.toString().trimmed().left(20);
-    if (v.isDouble()) return QString::number(v.toDouble());
-    return "?";
-}
-
 // DOCUMEN: text (or a number typed as one), trimmed and in upper case; absent or blank = any.
 QString documentoDe(const Request& req)
 {
@@ -51,41 +43,7 @@ QString documentoDe(const Request& req)
     if (v.isString()) return v.toString().trimmed().toUpper();
     const double d = v.toDouble();
     if (v.isDouble() && d == std::floor(d) && std::fabs(d) < 1e10) return QString::number(qint64(d));
-    throw RequestError(QString("Valor inválido em DOCUMEN: \"%1\".").arg(mostra(v)));
-}
-
-// "12", 12, "" or absent; empty and -1 (a cleared lookup) mean any value.
-std::optional<qint64> chave(const Request& req, const QString& name)
-{
-    const QJsonValue v = req.body.value(name);
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    qint64 n = 0;
-    bool ok = false;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        ok = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 2147483648.0;
-        n = ok ? qint64(d) : 0;
-    } else if (v.isString()) {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty()) return std::nullopt;
-        n = s.toLongLong(&ok);
-        ok = ok && n <= std::numeric_limits<qint32>::max();
-    }
-    if (!ok || n < -1) throw RequestError(QString("Valor inválido em %1: \"%2\".").arg(name, mostra(v)));
-    if (n == -1) return std::nullopt;
-    return n;
-}
-
-// FILIAL must be sent; empty means every branch.
-std::optional<qint64> filialDe(const Request& req)
-{
-    if (!req.body.contains("FILIAL")) throw RequestError("O campo FILIAL precisa ser informado.");
-    if (req.filial.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const qint64 f = req.filial.toLongLong(&ok);
-    if (!ok || f < 0 || f > std::numeric_limits<qint32>::max())
-        throw RequestError(QString("Filial/empresa inválida: \"%1\".").arg(req.filial.left(20)));
-    return f;
+    throw RequestError(QString("Valor inválido em DOCUMEN: \"%1\".").arg(shownValue(v)));
 }
 
 // The date column the period applies to, by the report's codes of FILTRO.
@@ -142,15 +100,13 @@ std::vector<FieldDef> campos(const EntryKind& k, Rows rows)
 
 void executa(Db& db, const EntryKind& k, const Selection& s, const Request& req, MemTable& out)
 {
-    const std::optional<qint64> filial = filialDe(req);
-    if (!req.data1.isValid() || !req.data2.isValid())
-        throw RequestError("É necessário informar o período desejado.");
-    if (req.data2 < req.data1) throw RequestError("A data final não pode ser anterior à data inicial.");
+    const std::optional<qint64> filial = requiredBranch(req);
+    requirePeriod(req);
     const QString data = "t." + colunaData(k, req, s.codes);
-    const std::optional<qint64> parceiro = chave(req, &k == &receivables() ? "CLIENTE" : "FORNEC");
-    const std::optional<qint64> grupo = chave(req, "GRUPO"), plano = chave(req, "PLANO"),
-                                cc = chave(req, "CCUSTO");
-    const std::optional<qint64> banco = s.banco ? chave(req, "BANCO") : std::nullopt;
+    const std::optional<qint64> parceiro = optionalKey(req, &k == &receivables() ? "CLIENTE" : "FORNEC");
+    const std::optional<qint64> grupo = optionalKey(req, "GRUPO"), plano = optionalKey(req, "PLANO"),
+                                cc = optionalKey(req, "CCUSTO");
+    const std::optional<qint64> banco = s.banco ? optionalKey(req, "BANCO") : std::nullopt;
     const QString documento = s.documento ? documentoDe(req) : QString();
 
     // An open entry has received nothing; its amount column says so whatever it holds.

@@ -4,8 +4,11 @@
 
 namespace orv::server {
 
-void registerListingReports(ReportRegistry& registry); // master-data listings
-void registerChequeReports(ReportRegistry& registry);  // cheque list and cheque copies
-void registerEntryReports(ReportRegistry& registry);   // receivable and payable listings and reports
+void registerListingReports(ReportRegistry& registry);   // master-data listings
+void registerChequeReports(ReportRegistry& registry);    // cheque list and cheque copies
+void registerEntryReports(ReportRegistry& registry);     // receivable and payable listings and reports
+void registerBankReports(ReportRegistry& registry);      // cash flow, bank movement and balances, transfers
+void registerStatementReports(ReportRegistry& registry); // monthly, semester and annual statements
+void registerChartReports(ReportRegistry& registry);     // account and group charts
 
 } // namespace orv::server

@@ -12,6 +12,9 @@ void registerReports(ReportRegistry& registry)
     registerListingReports(registry);
     registerChequeReports(registry);
     registerEntryReports(registry);
+    registerBankReports(registry);
+    registerStatementReports(registry);
+    registerChartReports(registry);
 }
 
 } // namespace orv::server
