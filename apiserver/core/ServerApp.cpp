@@ -1,5 +1,7 @@
 #include "core/ServerApp.h"
 
+#include "bankfiles/BankFile.h"
+
 #include "CodificaSenha.h"
 #include "auth/Passwords.h"
 #include "http/HttpServer.h"
@@ -45,6 +47,7 @@ int runServer(const QStringList& arguments)
             say(stdout, helpText());
             return 0;
         }
+        if (cmd.action == CommandLine::Action::ReadBankFile) return printBankFile(cmd.bankFile, stdout, stderr);
         if (cmd.action == CommandLine::Action::Version) {
             say(stdout, QString("ServerOrvalis %1 (%2)").arg(ORVALIS_VERSION, ORVALIS_VERSION_DATE));
             return 0;

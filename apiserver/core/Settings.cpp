@@ -88,6 +88,9 @@ CommandLine parseCommandLine(const QStringList& args)
             cmd.branchName = valueOf(i, name).trimmed();
             if (cmd.branchName.isEmpty()) throw Error("O nome da filial precisa ser informado.");
             if (cmd.action == CommandLine::Action::Run) cmd.action = CommandLine::Action::AddBranch;
+        } else if (name == "--ler-extrato") {
+            cmd.bankFile = valueOf(i, name);
+            cmd.action = CommandLine::Action::ReadBankFile;
         } else
             throw Error(QString("Opção desconhecida: %1 (veja --help).").arg(a));
     }
@@ -108,6 +111,8 @@ QString helpText()
         "  --database BANCO        arquivo SQLite ou URL postgresql://usuario:senha@host:porta/banco\n"
         "                          (substitui LocalDB)\n"
         "  --add-branch NOME       cria uma filial, mostra o seu número e termina\n"
+        "  --ler-extrato ARQUIVO   lê um extrato OFX ou um retorno CNAB 240/400 e mostra cada\n"
+        "                          lançamento como um objeto JSON por linha (não usa o banco)\n"
         "  --version               mostra a versão e termina\n"
         "  --help                  mostra esta ajuda e termina\n");
 }

@@ -45,12 +45,13 @@ struct ServerSettings
 // What the command line asks for.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version, AddBranch };
+    enum class Action { Run, Help, Version, AddBranch, ReadBankFile };
     Action action = Action::Run;
     QString configFile;      // --config
     std::optional<int> port; // --port
     QString database;        // --database
     QString branchName;      // --add-branch
+    QString bankFile;        // --ler-extrato
 };
 
 // Error (Portuguese text) for unknown options or bad values.
