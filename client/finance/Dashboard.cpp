@@ -4,10 +4,8 @@
 #include "core/FormRegistry.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
+#include "widgets/Graficos.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
@@ -18,7 +16,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace orv {
 
@@ -141,9 +138,7 @@ TDashboard::TDashboard(QWidget* parent)
 
 QString TDashboard::AbreviaMes(int mes)
 {
-    static const char* const nomes[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
-                                        "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
-    return (mes >= 1 && mes <= 12) ? QString::fromLatin1(nomes[mes - 1]) : QString();
+    return graficos::AbreviaMes(mes);
 }
 
 QString TDashboard::FormataTotal(Money valor)
@@ -215,39 +210,12 @@ bool TDashboard::PreencheGrafico(QChartView* grafico, const QList<QDate>& meses,
         rel.next();
     }
 
-    QChart* chart = grafico->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* eixo : chart->axes()) {
-        chart->removeAxis(eixo);
-        delete eixo;
-    }
-    auto* recebidas = new QBarSet(serieReceita);
-    recebidas->setColor(Qt::blue);
-    auto* pagas = new QBarSet(serieDespesa);
-    pagas->setColor(Qt::red);
     QStringList rotulos;
-    Money maior;
-    for (int i = 0; i < 3; ++i) {
-        rotulos << AbreviaMes(meses[i].month());
-        *recebidas << receita[i].toDouble(); // drawing only: the amounts themselves stay exact
-        *pagas << despesa[i].toDouble();
-        maior = std::max({maior, receita[i], despesa[i]});
-    }
-    auto* serie = new QBarSeries;
-    serie->append(recebidas);
-    serie->append(pagas);
-    serie->setLabelsVisible(false);
-    chart->addSeries(serie);
-    auto* eixoX = new QBarCategoryAxis;
-    eixoX->append(rotulos);
-    chart->addAxis(eixoX, Qt::AlignBottom);
-    serie->attachAxis(eixoX);
-    auto* eixoY = new QValueAxis;
-    eixoY->setRange(0, maior.isZero() ? 1.0 : maior.toDouble() * 1.1);
-    eixoY->applyNiceNumbers(); // round ticks (0, 100, 200 ...) instead of fractions of the largest bar
-    eixoY->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(eixoY, Qt::AlignLeft);
-    serie->attachAxis(eixoY);
+    for (const QDate& m : meses)
+        rotulos << AbreviaMes(m.month());
+    graficos::BarrasVerticais(grafico->chart(), rotulos,
+                              {{serieReceita, Qt::blue, {receita[0], receita[1], receita[2]}},
+                               {serieDespesa, Qt::red, {despesa[0], despesa[1], despesa[2]}}});
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QtCharts/QChart>
+#include <QGraphicsLayout>
 #include <cmath>
 
 namespace orv::rel {
@@ -631,6 +632,9 @@ private:
         const QRectF area(0, 0, mm.width() * 4, mm.height() * 4);
         cena->addItem(chart); // the scene owns the chart
         chart->setGeometry(area);
+        // Laid out now, not at the next event loop: what follows the plot area (marks placed by
+        // the builder) is in place when the page is drawn.
+        if (QGraphicsLayout* l = chart->layout()) l->activate();
         cena->setSceneRect(area);
         // Cached items would reach the page as pictures; drawn directly, texts stay texts.
         for (QGraphicsItem* item : cena->items())
