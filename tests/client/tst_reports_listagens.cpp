@@ -475,7 +475,11 @@ private slots:
         QCOMPARE(b12->text(), QString("Relação dos Clientes - Resumido"));
         QVERIFY(b12->isEnabled());
         QVERIFY(m.findChild<QPushButton*>("SpeedButton56")->text() == QString("Emissão do Recibo"));
-        QVERIFY(!m.findChild<QPushButton*>("SpeedButton41")->isEnabled()); // cash-flow form not built here
+        // A button whose form is not in the program stays disabled.
+        auto* b41 = m.findChild<QPushButton*>("SpeedButton41");
+        b41->setProperty("classe", QString("TFormInexistente"));
+        m.FormShow();
+        QVERIFY(!b41->isEnabled());
         Acao("REL3_RelacaoClientes")->setEnabled(false);
         m.FormShow();
         QVERIFY(!b12->isEnabled());
