@@ -7,12 +7,16 @@
 // For each query: one month of one branch (months spread over the three years, branches in turn),
 // one year of one branch (2024, 2025, 2026) and one year of all branches (2025, once), with the
 // rows, the answer's size and the server process's peak resident memory (VmHWM, reset before each
-// all-branches query through /proc/<pid>/clear_refs) against the answer's size.
+// all-branches query through /proc/<pid>/clear_refs) against the answer's size. On SQLite the
+// resident memory includes the database file's pages mapped into the process (mmap_size), so
+// the anonymous part (RssAnon: heap) is shown beside it.
 //
 // Options: --backend sqlite|pg --database FILE|URL (loaded when empty and kept; the file of
 //          bench_server_finance serves both) --runs N (months per query, default 12)
 //          --no-all (skip the all-branches year) --only TEXT (queries whose name holds TEXT)
 //          --entries N --clients N --transfers N (size of a new load)
+//          --pg-pid PID (the PostgreSQL server's main process, when it is private to this run: its
+//          processes' processor time is added to the server's in the CPU column)
 #include "BenchData.h"
 #include "FinanceData.h"
 #include "dataset/MemTable.h"
@@ -20,9 +24,11 @@
 #include "support/ServerFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 using namespace orv;
@@ -103,6 +109,37 @@ bool resetPeak(int pid)
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// Processor time of every thread of a process so far (schedstat: nanoseconds on a CPU).
+double cpuMs(int pid)
+{
+    double ns = 0;
+    const QString dir = QString("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(dir + "/" + task + "/schedstat");
+        if (f.open(QIODevice::ReadOnly)) ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+// The same for a process and its children (a PostgreSQL server: its backends, parallel workers and
+// background processes).
+double cpuOfChildren(int parent)
+{
+    double total = cpuMs(parent);
+    for (const QString& p : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int pid = p.toInt(&ok);
+        if (!ok) continue;
+        QFile f(QString("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray stat = f.readAll();
+        // pid (comm) state ppid ...: the name may hold spaces, so read after the last ')'.
+        const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (rest.value(1).toInt() == parent) total += cpuMs(pid);
+    }
+    return total;
+}
+
 QString loadAverage()
 {
     QFile f("/proc/loadavg");
@@ -123,7 +160,7 @@ HttpResult call(ApiClient& c, const Query& q, const QJsonObject& b)
 struct Line
 {
     QString what;
-    double p50 = 0, p95 = 0, firstByte = 0;
+    double p50 = 0, p95 = 0, firstByte = 0, cpu = 0;
     int rowsMin = 0, rowsMax = 0;
     qint64 kb = 0;
 };
@@ -136,6 +173,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int entries = 1000000, clients = 100000, transfers = 200000, runs = 12;
     bool all = true;
+    int pgPid = 0;
     QString only;
     ServerOptions o;
     const QStringList args = app.arguments();
@@ -158,6 +196,8 @@ int main(int argc, char** argv)
             all = false;
         else if (a == "--only")
             only = next();
+        else if (a == "--pg-pid")
+            pgPid = next().toInt();
     }
     TestServer server(o);
     std::printf("ServerOrvalis on %s, %s, load average %s\n", o.backend.c_str(),
@@ -187,86 +227,83 @@ int main(int argc, char** argv)
     if (c.login("ADMIN", "ADMIN").status != 200) return 1;
     const int pid = server.pid();
     std::vector<Line> month, year;
-
+    // Processor time of the server and, on PostgreSQL, of the database server's processes: what a
+    // request costs the machine whatever else runs on it (the wall times above are shared cores).
+    auto serverCpu = [&] { return cpuMs(pid) + (pgPid > 0 ? cpuOfChildren(pgPid) : 0.0); };
+    // Runs the query once per period; the branch of each run by 'filial'.
+    auto measureSet = [&](const char* what, const Query& q, const std::vector<std::pair<QDate, QDate>>& periods,
+                          const std::function<QString(int)>& filial, double tail) {
+        Line l{QString("%1 (%2)").arg(q.name, q.label)};
+        std::vector<double> t, fb, cpu;
+        l.rowsMin = std::numeric_limits<int>::max();
+        qint64 bytes = 0;
+        for (size_t i = 0; i < periods.size(); ++i) {
+            const double c0 = serverCpu();
+            const auto t0 = Clock::now();
+            const HttpResult r = call(c, q, body(q, filial(int(i)), periods[i].first, periods[i].second));
+            t.push_back(ms(t0));
+            cpu.push_back(serverCpu() - c0);
+            fb.push_back(r.firstByteMs);
+            bytes += r.body.size();
+            const int n = rowsOf(r);
+            l.rowsMin = std::min(l.rowsMin, n);
+            l.rowsMax = std::max(l.rowsMax, n);
+        }
+        l.p50 = percentile(t, 50);
+        l.p95 = percentile(t, tail);
+        l.firstByte = percentile(fb, 50);
+        l.cpu = percentile(cpu, 50);
+        l.kb = bytes / qint64(periods.size()) / 1024;
+        std::printf("%-6s %-50s p50 %7.1f ms  p%.0f %7.1f ms  first byte p50 %7.1f ms  CPU p50 %7.1f ms  rows "
+                    "%d-%d  %lld KB\n",
+                    what, l.what.toUtf8().constData(), l.p50, tail, l.p95, l.firstByte, l.cpu, l.rowsMin,
+                    l.rowsMax, l.kb);
+        return l;
+    };
+    std::vector<std::pair<QDate, QDate>> months, years;
+    for (int i = 0; i < runs; ++i) {
+        // Months spread over 01/2024..12/2026.
+        const QDate m = QDate(2024, 1, 1).addMonths(i * 7 % 36);
+        months.push_back({m, m.addMonths(1).addDays(-1)});
+    }
+    for (int y = 2024; y <= 2026; ++y)
+        years.push_back({QDate(y, 1, 1), QDate(y, 12, 31)});
     for (const Query& q : queries()) {
         if (!only.isEmpty() && !q.name.contains(only)) continue;
-        // One month of one branch: months spread over 01/2024..12/2026, the branches in turn.
-        {
-            Line l{QString("%1 (%2)").arg(q.name, q.label)};
-            std::vector<double> t, fb;
-            l.rowsMin = std::numeric_limits<int>::max();
-            qint64 bytes = 0;
-            for (int i = 0; i < runs; ++i) {
-                const QDate m = QDate(2024, 1, 1).addMonths(i * 7 % 36);
-                const auto t0 = Clock::now();
-                const HttpResult r = call(c, q, body(q, QString::number(i % Branches + 1), m, m.addMonths(1).addDays(-1)));
-                t.push_back(ms(t0));
-                fb.push_back(r.firstByteMs);
-                bytes += r.body.size();
-                const int n = rowsOf(r);
-                l.rowsMin = std::min(l.rowsMin, n);
-                l.rowsMax = std::max(l.rowsMax, n);
-            }
-            l.p50 = percentile(t, 50);
-            l.p95 = percentile(t, 95);
-            l.firstByte = percentile(fb, 50);
-            l.kb = bytes / runs / 1024;
-            std::printf("month  %-50s p50 %7.1f ms  p95 %7.1f ms  first byte p50 %7.1f ms  rows %d-%d  %lld KB\n",
-                        l.what.toUtf8().constData(), l.p50, l.p95, l.firstByte, l.rowsMin, l.rowsMax, l.kb);
-            month.push_back(l);
-        }
-        // One year of branch 3: 2024, 2025 and 2026.
-        {
-            Line l{QString("%1 (%2)").arg(q.name, q.label)};
-            std::vector<double> t, fb;
-            l.rowsMin = std::numeric_limits<int>::max();
-            qint64 bytes = 0;
-            for (int y = 2024; y <= 2026; ++y) {
-                const auto t0 = Clock::now();
-                const HttpResult r = call(c, q, body(q, "3", QDate(y, 1, 1), QDate(y, 12, 31)));
-                t.push_back(ms(t0));
-                fb.push_back(r.firstByteMs);
-                bytes += r.body.size();
-                const int n = rowsOf(r);
-                l.rowsMin = std::min(l.rowsMin, n);
-                l.rowsMax = std::max(l.rowsMax, n);
-            }
-            l.p50 = percentile(t, 50);
-            l.p95 = percentile(t, 100);
-            l.firstByte = percentile(fb, 50);
-            l.kb = bytes / 3 / 1024;
-            std::printf("year   %-50s p50 %7.1f ms  max %7.1f ms  first byte p50 %7.1f ms  rows %d-%d  %lld KB\n",
-                        l.what.toUtf8().constData(), l.p50, l.p95, l.firstByte, l.rowsMin, l.rowsMax, l.kb);
-            year.push_back(l);
-        }
+        // One month of one branch, the branches in turn; one year of branch 3.
+        month.push_back(measureSet("month", q, months, [](int i) { return QString::number(i % Branches + 1); }, 95));
+        year.push_back(measureSet("year", q, years, [](int) { return QString("3"); }, 100));
     }
 
-    std::printf("\n| Report (period by) | Month of one branch p50 (p95) | rows | Year of one branch median (max) | "
-                "rows | Bars |\n|---|---|---|---|---|---|\n");
+    std::printf("\n| Report (period by) | Month of one branch p50 (p95) | CPU p50 | rows | Year of one branch median "
+                "(max) | CPU median | rows |\n|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < month.size(); ++i)
-        std::printf("| %s | %.1f ms (%.1f) | %d–%d | %.0f ms (%.0f) | %d–%d | ≤ 100 ms / ≤ 1 s |\n",
-                    month[i].what.toUtf8().constData(), month[i].p50, month[i].p95, month[i].rowsMin,
-                    month[i].rowsMax, year[i].p50, year[i].p95, year[i].rowsMin, year[i].rowsMax);
+        std::printf("| %s | %.1f ms (%.1f) | %.1f ms | %d–%d | %.0f ms (%.0f) | %.0f ms | %d–%d |\n",
+                    month[i].what.toUtf8().constData(), month[i].p50, month[i].p95, month[i].cpu, month[i].rowsMin,
+                    month[i].rowsMax, year[i].p50, year[i].p95, year[i].cpu, year[i].rowsMin, year[i].rowsMax);
 
     if (all) {
         // One year of every branch, once per report; by due date for the reports of both kinds.
-        std::printf("\nload average %s\n| Report, 2025, all branches | rows | time | first byte | answer (JSON) | "
-                    "RSS before | peak RSS | peak − before | (peak − before) / answer |\n"
-                    "|---|---|---|---|---|---|---|---|---|\n",
+        std::printf("\nload average %s\n| Report, 2025, all branches | rows | time | first byte | CPU | answer (JSON) | "
+                    "RSS before | peak RSS | peak − before | (peak − before) / answer | anonymous RSS before → after |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|\n",
                     loadAverage().toUtf8().constData());
         for (const Query& q : queries()) {
             if ((!only.isEmpty() && !q.name.contains(only)) || q.filtro == "EMISSAO") continue;
             const bool reset = resetPeak(pid);
-            const qint64 before = statusKb(pid, "VmRSS:");
+            const qint64 before = statusKb(pid, "VmRSS:"), heapBefore = statusKb(pid, "RssAnon:");
+            const double c0 = serverCpu();
             const auto t0 = Clock::now();
             const HttpResult r = call(c, q, body(q, "", QDate(2025, 1, 1), QDate(2025, 12, 31)));
-            const double t = ms(t0);
-            const qint64 peak = statusKb(pid, "VmHWM:");
+            const double t = ms(t0), cpu = serverCpu() - c0;
+            const qint64 peak = statusKb(pid, "VmHWM:"), heapAfter = statusKb(pid, "RssAnon:");
             const double answer = double(r.body.size()) / 1024 / 1024;
-            std::printf("| %s (%s) | %d | %.0f ms | %.0f ms | %.1f MB | %.0f MB | %.0f MB%s | %.0f MB | %.1f× |\n",
-                        q.name.toUtf8().constData(), q.label.toUtf8().constData(), rowsOf(r), t, r.firstByteMs,
+            std::printf("| %s (%s) | %d | %.0f ms | %.0f ms | %.0f ms | %.1f MB | %.0f MB | %.0f MB%s | %.0f MB | %.1f× | %.0f → "
+                        "%.0f MB |\n",
+                        q.name.toUtf8().constData(), q.label.toUtf8().constData(), rowsOf(r), t, r.firstByteMs, cpu,
                         answer, double(before) / 1024, double(peak) / 1024, reset ? "" : " (not reset)",
-                        double(peak - before) / 1024, double(peak - before) / 1024 / answer);
+                        double(peak - before) / 1024, double(peak - before) / 1024 / answer,
+                        double(heapBefore) / 1024, double(heapAfter) / 1024);
         }
     }
     std::printf("load average at the end %s\n", loadAverage().toUtf8().constData());
