@@ -294,7 +294,8 @@ inline Data load(test::TestServer& s, int entries, int clients, int transfers)
     std::printf("  indexes built in %.1f s\n", msSince(ti) / 1000);
     std::printf("loaded %d receivables, %d payables (%lld partial settlements with their remainders, %lld "
                 "deleted settled entries), %d clients, %d suppliers, %d transfers in %.1f s\n",
-                entries, entries / 2, partials, deleted, clients, clients / 10, transfers, msSince(t0) / 1000);
+                entries, entries / 2, partials, deleted, clients, clients / 10, transfers,
+                msSince(t0) / 1000);
     if (pg) {
         const auto t1 = Clock::now();
         db.exec("ANALYZE"); // what autovacuum does soon after a bulk load

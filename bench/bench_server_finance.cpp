@@ -1,7 +1,7 @@
 // Speed of the financial data sets over loopback, against a real ServerOrvalis on a large database:
 // 1,000,000 receivables and 500,000 payables over 10 branches, 100,000 clients, 10,000 suppliers
-// and 200,000 transfers, written straight into the database in bulk by FinanceData.h (multi-row inserts in one
-// transaction), then searched, inserted and settled through HTTP as the client does.
+// and 200,000 transfers, written straight into the database in bulk (FinanceData.h), then searched,
+// inserted and settled through HTTP as the client does.
 // Options: --backend sqlite|pg --entries N --clients N --transfers N --runs N
 //          --database FILE|URL  (loaded when empty and kept, so a later run reuses it)
 #include "BenchData.h"

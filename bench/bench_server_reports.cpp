@@ -63,10 +63,12 @@ std::vector<Query> queries()
     };
     for (const char* r : {"Period", "Docume", "Client", "CCusto", "PConta"})
         for (const char* f : {"EMISSAO", "VENCIMENTO"})
-            q.push_back({QString("FormT06_ARECEB_%1").arg(r), true, f, QString(f) == "EMISSAO" ? "emission" : "due"});
+            q.push_back(
+                {QString("FormT06_ARECEB_%1").arg(r), true, f, QString(f) == "EMISSAO" ? "emission" : "due"});
     for (const char* r : {"Period", "Docume", "Fornec", "CCusto", "PConta"})
         for (const char* f : {"EMISSAO", "VENCIMENTO"})
-            q.push_back({QString("FormT07_APAGAR_%1").arg(r), false, f, QString(f) == "EMISSAO" ? "emission" : "due"});
+            q.push_back({QString("FormT07_APAGAR_%1").arg(r), false, f,
+                         QString(f) == "EMISSAO" ? "emission" : "due"});
     return q;
 }
 
@@ -78,9 +80,9 @@ QString br(const QDate& d)
 // The body the report forms send, every key filter empty.
 QJsonObject body(const Query& q, const QString& filial, const QDate& d1, const QDate& d2)
 {
-    QJsonObject b{{"FILIAL", filial}, {"DATA1", br(d1)}, {"DATA2", br(d2)}, {"FILTRO", q.filtro},
-                  {"GRUPO", ""},      {"PLANO", ""},     {"CCUSTO", ""},   {"BANCO", ""},
-                  {"DOCUMEN", ""}};
+    QJsonObject b{{"FILIAL", filial},   {"DATA1", br(d1)}, {"DATA2", br(d2)},
+                  {"FILTRO", q.filtro}, {"GRUPO", ""},     {"PLANO", ""},
+                  {"CCUSTO", ""},       {"BANCO", ""},     {"DOCUMEN", ""}};
     b.insert(q.receivable ? "CLIENTE" : "FORNEC", "");
     return b;
 }
@@ -98,7 +100,8 @@ qint64 statusKb(int pid, const char* field)
     QFile f(QString("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
@@ -216,9 +219,10 @@ int main(int argc, char** argv)
                     t.toUtf8().constData(), server.count(t),
                     server.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2_Quitacao IS NOT NULL").arg(t, p))
                         .toLongLong(),
-                    server.scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2_OrigParcial > 0 AND %2_Quitacao IS "
-                                          "NULL")
-                                      .arg(t, p))
+                    server
+                        .scalar(QString("SELECT COUNT(*) FROM %1 WHERE %2_OrigParcial > 0 AND %2_Quitacao IS "
+                                        "NULL")
+                                    .arg(t, p))
                         .toLongLong(),
                     e.toUtf8().constData(), server.count(e));
     }
@@ -231,7 +235,8 @@ int main(int argc, char** argv)
     // request costs the machine whatever else runs on it (the wall times above are shared cores).
     auto serverCpu = [&] { return cpuMs(pid) + (pgPid > 0 ? cpuOfChildren(pgPid) : 0.0); };
     // Runs the query once per period; the branch of each run by 'filial'.
-    auto measureSet = [&](const char* what, const Query& q, const std::vector<std::pair<QDate, QDate>>& periods,
+    auto measureSet = [&](const char* what, const Query& q,
+                          const std::vector<std::pair<QDate, QDate>>& periods,
                           const std::function<QString(int)>& filial, double tail) {
         Line l{QString("%1 (%2)").arg(q.name, q.label)};
         std::vector<double> t, fb, cpu;
@@ -254,10 +259,11 @@ int main(int argc, char** argv)
         l.firstByte = percentile(fb, 50);
         l.cpu = percentile(cpu, 50);
         l.kb = bytes / qint64(periods.size()) / 1024;
-        std::printf("%-6s %-50s p50 %7.1f ms  p%.0f %7.1f ms  first byte p50 %7.1f ms  CPU p50 %7.1f ms  rows "
-                    "%d-%d  %lld KB\n",
-                    what, l.what.toUtf8().constData(), l.p50, tail, l.p95, l.firstByte, l.cpu, l.rowsMin,
-                    l.rowsMax, l.kb);
+        std::printf(
+            "%-6s %-50s p50 %7.1f ms  p%.0f %7.1f ms  first byte p50 %7.1f ms  CPU p50 %7.1f ms  rows "
+            "%d-%d  %lld KB\n",
+            what, l.what.toUtf8().constData(), l.p50, tail, l.p95, l.firstByte, l.cpu, l.rowsMin, l.rowsMax,
+            l.kb);
         return l;
     };
     std::vector<std::pair<QDate, QDate>> months, years;
@@ -271,21 +277,27 @@ int main(int argc, char** argv)
     for (const Query& q : queries()) {
         if (!only.isEmpty() && !q.name.contains(only)) continue;
         // One month of one branch, the branches in turn; one year of branch 3.
-        month.push_back(measureSet("month", q, months, [](int i) { return QString::number(i % Branches + 1); }, 95));
-        year.push_back(measureSet("year", q, years, [](int) { return QString("3"); }, 100));
+        month.push_back(measureSet(
+            "month", q, months, [](int i) { return QString::number(i % Branches + 1); }, 95));
+        year.push_back(measureSet(
+            "year", q, years, [](int) { return QString("3"); }, 100));
     }
 
-    std::printf("\n| Report (period by) | Month of one branch p50 (p95) | CPU p50 | rows | Year of one branch median "
-                "(max) | CPU median | rows |\n|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "\n| Report (period by) | Month of one branch p50 (p95) | CPU p50 | rows | Year of one branch median "
+        "(max) | CPU median | rows |\n|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < month.size(); ++i)
         std::printf("| %s | %.1f ms (%.1f) | %.1f ms | %d–%d | %.0f ms (%.0f) | %.0f ms | %d–%d |\n",
-                    month[i].what.toUtf8().constData(), month[i].p50, month[i].p95, month[i].cpu, month[i].rowsMin,
-                    month[i].rowsMax, year[i].p50, year[i].p95, year[i].cpu, year[i].rowsMin, year[i].rowsMax);
+                    month[i].what.toUtf8().constData(), month[i].p50, month[i].p95, month[i].cpu,
+                    month[i].rowsMin, month[i].rowsMax, year[i].p50, year[i].p95, year[i].cpu,
+                    year[i].rowsMin, year[i].rowsMax);
 
     if (all) {
         // One year of every branch, once per report; by due date for the reports of both kinds.
-        std::printf("\nload average %s\n| Report, 2025, all branches | rows | time | first byte | CPU | answer (JSON) | "
-                    "RSS before | peak RSS | peak − before | (peak − before) / answer | anonymous RSS before → after |\n"
+        std::printf("\nload average %s\n| Report, 2025, all branches | rows | time | first byte | CPU | "
+                    "answer (JSON) | "
+                    "RSS before | peak RSS | peak − before | (peak − before) / answer | anonymous RSS before "
+                    "→ after |\n"
                     "|---|---|---|---|---|---|---|---|---|---|---|\n",
                     loadAverage().toUtf8().constData());
         for (const Query& q : queries()) {
@@ -298,12 +310,14 @@ int main(int argc, char** argv)
             const double t = ms(t0), cpu = serverCpu() - c0;
             const qint64 peak = statusKb(pid, "VmHWM:"), heapAfter = statusKb(pid, "RssAnon:");
             const double answer = double(r.body.size()) / 1024 / 1024;
-            std::printf("| %s (%s) | %d | %.0f ms | %.0f ms | %.0f ms | %.1f MB | %.0f MB | %.0f MB%s | %.0f MB | %.1f× | %.0f → "
+            std::printf("| %s (%s) | %d | %.0f ms | %.0f ms | %.0f ms | %.1f MB | %.0f MB | %.0f MB%s | %.0f "
+                        "MB | %.1f× | %.0f → "
                         "%.0f MB |\n",
-                        q.name.toUtf8().constData(), q.label.toUtf8().constData(), rowsOf(r), t, r.firstByteMs, cpu,
-                        answer, double(before) / 1024, double(peak) / 1024, reset ? "" : " (not reset)",
-                        double(peak - before) / 1024, double(peak - before) / 1024 / answer,
-                        double(heapBefore) / 1024, double(heapAfter) / 1024);
+                        q.name.toUtf8().constData(), q.label.toUtf8().constData(), rowsOf(r), t,
+                        r.firstByteMs, cpu, answer, double(before) / 1024, double(peak) / 1024,
+                        reset ? "" : " (not reset)", double(peak - before) / 1024,
+                        double(peak - before) / 1024 / answer, double(heapBefore) / 1024,
+                        double(heapAfter) / 1024);
         }
     }
     std::printf("load average at the end %s\n", loadAverage().toUtf8().constData());
