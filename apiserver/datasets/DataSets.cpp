@@ -13,6 +13,7 @@ void registerDataSets(DataSetRegistry& registry)
     registerEntryDataSets(registry);
     registerTransferDataSets(registry);
     registerDashboardDataSets(registry);
+    registerBankStatementDataSets(registry);
 }
 
 } // namespace orv::server

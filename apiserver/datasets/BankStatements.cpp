@@ -1,0 +1,337 @@
+// Bank statements and collection returns imported into an account (FLAG 70: import, and the lines
+// of one statement with what each matches; FLAG 71: the statements of an account).
+//
+// A line is stored once per account, whatever is imported again: its key is the bank's own
+// identifier when the file gives one that is unique within it (FITID; for a collection return the
+// title's number, occurrence and date), else its date, amount and order among the file's lines
+// of that date and amount. An overlapping statement therefore adds only its new lines.
+//
+// Matching is computed when the lines are read, so every client sees the same proposal. Only
+// entries of the exact amount are candidates (open entries of the account's branch due within the
+// window, entries already settled through the account, transfers of the account); a candidate
+// scores for the distance of its date, for a reference (its document or cheque number in the
+// line), for its partner's name in the line's text and for being the only one of that amount.
+// A line is proposed only when exactly one candidate reaches the threshold; otherwise it shows how
+// many there are and the clerk decides.
+#include "bankfiles/BankFile.h"
+#include "datasets/DataSetSupport.h"
+#include "datasets/Families.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+namespace orv::server {
+
+namespace {
+
+using FT = FieldType;
+
+const QString Right = "Conciliação Bancária";
+constexpr int WindowDays = 10;
+constexpr int Threshold = 50;
+
+enum State { ToReconcile = 0, Reconciled = 1, Settled = 2, Created = 3, Ignored = 4 };
+
+QString lineKey(const BankFile& f, const BankEvent& e, const std::map<QString, int>& idCount,
+                std::map<QString, int>& ordinal)
+{
+    if (f.format == "OFX") {
+        if (!e.id.isEmpty() && idCount.at(e.id) == 1) return "F:" + e.id;
+    } else if (!e.id.isEmpty()) {
+        const QString k = "C:" + e.id + '|' + e.occurrence + '|' + e.date.toString(Qt::ISODate);
+        if (idCount.at(k) == 1) return k;
+    }
+    const QString base = "D:" + e.date.toString(Qt::ISODate) + '|' + e.amount.toString();
+    return base + '|' + QString::number(++ordinal[base]);
+}
+
+QString idOf(const BankFile& f, const BankEvent& e)
+{
+    return f.format == "OFX" ? e.id : "C:" + e.id + '|' + e.occurrence + '|' + e.date.toString(Qt::ISODate);
+}
+
+// POST: { T13_NumBanco, T13_Arquivo, qConteudo (the file, base64) } -> the statement's number.
+qint64 importStatement(Db& db, const Request& req, MemTable& in)
+{
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    in.first();
+    const QVariant banco = readInteger(in, "T13_NumBanco");
+    if (!banco.isValid() || banco.toLongLong() <= 0) throw RequestError("A conta bancária precisa ser informada.");
+    if (!exists(db, "SELECT 1 FROM T10_BANCOS WHERE T10_NumBanco = ?", {banco}))
+        throw RequestError("A conta bancária informada não existe.");
+    const QString arquivo = readString(in, "T13_Arquivo", 200).toString();
+    const QByteArray conteudo = QByteArray::fromBase64(readString(in, "qConteudo", 0).toString().toLatin1());
+    if (conteudo.trimmed().isEmpty()) throw RequestError("O arquivo do extrato está vazio.");
+    BankFile f;
+    try {
+        f = readBankFile(conteudo);
+    } catch (const BankFileError& e) {
+        throw RequestError(QString("O arquivo não pôde ser lido. %1").arg(e.message()));
+    }
+    // Collection returns: only the payments move money.
+    std::vector<BankEvent> events;
+    for (BankEvent& e : f.events)
+        if (f.format == "OFX" || e.settles) events.push_back(std::move(e));
+
+    std::map<QString, int> idCount, ordinal;
+    for (const BankEvent& e : events)
+        if (!e.id.isEmpty()) ++idCount[idOf(f, e)];
+    qint64 key = 0;
+    db.transaction([&] {
+        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        key = db.insertReturningKey(
+            QString("INSERT INTO T13_EXTRATO (T13_NumBanco, T13_Formato, T13_Arquivo, T13_DataInicio, T13_DataFim, "
+                    "T13_SaldoFinal, T13_DataSaldo, T13_Importacao, T13_NumUsuario) VALUES (?, ?, ?, ?, ?, ?, ?, %1, ?)")
+                .arg(db.isPostgres() ? "CAST(? AS TIMESTAMP)" : "?"),
+            {banco, f.format, arquivo, f.start.isValid() ? f.start.toString(Qt::ISODate) : QVariant(),
+             f.end.isValid() ? f.end.toString(Qt::ISODate) : QVariant(),
+             f.closingBalance ? f.closingBalance->toString() : QVariant(),
+             f.closingDate.isValid() ? f.closingDate.toString(Qt::ISODate) : QVariant(), now, req.numUsuario},
+            "T13_NumExtrato");
+        int novas = 0, repetidas = 0;
+        for (const BankEvent& e : events) {
+            const QString k = lineKey(f, e, idCount, ordinal);
+            QSqlQuery q = db.exec(
+                "INSERT INTO T14_EXTLIN (T14_NumExtrato, T14_NumBanco, T14_Chave, T14_Linha, T14_Data, T14_Valor, "
+                "T14_Identificador, T14_Documento, T14_Historico) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT (T14_NumBanco, T14_Chave) DO NOTHING",
+                {key, banco, k.left(160), e.line, e.date.toString(Qt::ISODate), e.amount.toString(), e.id.left(60),
+                 e.document.left(30), e.memo.left(120)});
+            const int n = q.numRowsAffected();
+            q.finish();
+            n == 1 ? ++novas : ++repetidas;
+        }
+        db.exec("UPDATE T13_EXTRATO SET T13_Linhas = ?, T13_Repetidas = ? WHERE T13_NumExtrato = ?",
+                {novas, repetidas, key});
+    });
+    return key;
+}
+
+// GET FLAG 71, FILTRO = bank account: its statements, newest first.
+void listStatements(Db& db, const Request& req, MemTable& out)
+{
+    bool ok = false;
+    const qint64 banco = req.filtro.trimmed().toLongLong(&ok);
+    if (!ok) throw RequestError("Informe a conta bancária.");
+    loadRows(db,
+             "SELECT e.T13_NumExtrato, e.T13_NumBanco, e.T13_Formato, e.T13_Arquivo, e.T13_DataInicio, "
+             "e.T13_DataFim, e.T13_SaldoFinal, e.T13_DataSaldo, e.T13_Importacao, e.T13_Linhas, e.T13_Repetidas, "
+             "u.T01_Usuario FROM T13_EXTRATO e LEFT JOIN T01_USUARI u ON u.T01_NumUsuario = e.T13_NumUsuario "
+             "WHERE e.T13_NumBanco = ? ORDER BY e.T13_NumExtrato DESC",
+             {banco},
+             {{"T13_NumExtrato", FT::Integer},
+              {"T13_NumBanco", FT::Integer},
+              {"T13_Formato", FT::String, 10},
+              {"T13_Arquivo", FT::String, 200},
+              {"T13_DataInicio", FT::Date},
+              {"T13_DataFim", FT::Date},
+              {"T13_SaldoFinal", FT::Money},
+              {"T13_DataSaldo", FT::Date},
+              {"T13_Importacao", FT::DateTime},
+              {"T13_Linhas", FT::Integer},
+              {"T13_Repetidas", FT::Integer},
+              {"T01_Usuario", FT::String, 30}},
+             out);
+}
+
+struct Candidate
+{
+    QChar tipo; // 'R' receivable, 'P' payable, 'T' transfer
+    qint64 key = 0;
+    bool settled = false;
+    QDate date;
+    QString document, partner, description;
+    int score = 0;
+};
+
+QString plain(const QString& s)
+{
+    return nomeBusca(s);
+}
+
+// The candidates of one line: the exact amount, within the window.
+std::vector<Candidate> candidatesOf(Db& db, qint64 banco, int filial, const QDate& data, const Money& valor)
+{
+    std::vector<Candidate> c;
+    const bool credit = valor > Money();
+    const Money v = credit ? valor : -valor;
+    const QString d1 = data.addDays(-WindowDays).toString(Qt::ISODate), d2 = data.addDays(WindowDays).toString(Qt::ISODate);
+    const QString p = credit ? "T06_" : "T07_";
+    const QString table = credit ? "T06_ARECEB" : "T07_APAGAR";
+    const QString partnerJoin = credit ? "LEFT JOIN T04_CLIENT c ON c.T04_NumCliente = t.T06_NumCliente"
+                                       : "LEFT JOIN T05_FORNEC c ON c.T05_NumFornec = t.T07_NumFornec";
+    const QString partnerName = credit ? "c.T04_Cliente" : "c.T05_Fornecedor";
+    const QString paid = credit ? "T06_Recebido" : "T07_Pago";
+    const QString cheque = credit ? "''" : "t.T07_Cheque";
+    auto add = [&](QSqlQuery q, bool settled) {
+        while (q.next()) {
+            Candidate k;
+            k.tipo = credit ? u'R' : u'P';
+            k.key = q.value(0).toLongLong();
+            k.settled = settled;
+            k.date = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+            k.document = q.value(2).toString().trimmed();
+            k.partner = q.value(3).toString();
+            const QString ch = q.value(4).toString();
+            if (ch != "0" && !ch.isEmpty() && k.document.isEmpty()) k.document = ch;
+            k.description = QString("%1 %2 - %3").arg(credit ? "Receber" : "Pagar", k.document, k.partner);
+            c.push_back(k);
+        }
+    };
+    // Open entries of the account's branch due within the window.
+    add(db.exec(QString("SELECT t.%1NumTitulo, t.%1Vencimento, t.%1Documento, %2, %3 FROM %4 t %5 WHERE "
+                        "t.%1NumFilial = ? AND t.%1Quitacao IS NULL AND t.%1Vencimento >= ? AND t.%1Vencimento <= ? "
+                        "AND t.%1Valor = ?")
+                    .arg(p, partnerName, cheque, table, partnerJoin),
+                {filial, d1, d2, v.toString()}),
+        false);
+    // Entries already settled through the account.
+    add(db.exec(QString("SELECT t.%1NumTitulo, t.%1Quitacao, t.%1Documento, %2, %3 FROM %4 t %5 WHERE "
+                        "t.%1NumBanco = ? AND t.%1Quitacao >= ? AND t.%1Quitacao <= ? AND t.%6 = ?")
+                    .arg(p, partnerName, cheque, table, partnerJoin, paid),
+                {banco, d1, d2, v.toString()}),
+        true);
+    // Transfers into (credit) or out of (debit) the account.
+    QSqlQuery t = db.exec(QString("SELECT T12_NumTransf, T12_Data, T12_Cheque, T12_Obs1 FROM T12_TRANSF WHERE %1 = ? "
+                                  "AND T12_Data >= ? AND T12_Data <= ? AND T12_Total = ?")
+                              .arg(credit ? "T12_NumBanco_C" : "T12_NumBanco_D"),
+                          {banco, d1, d2, v.toString()});
+    while (t.next()) {
+        Candidate k;
+        k.tipo = u'T';
+        k.key = t.value(0).toLongLong();
+        k.settled = true;
+        k.date = QDate::fromString(t.value(1).toString().left(10), Qt::ISODate);
+        const QString ch = t.value(2).toString();
+        k.document = ch == "0" ? QString() : ch;
+        k.description = "Transferência " + t.value(3).toString();
+        c.push_back(k);
+    }
+    return c;
+}
+
+void score(std::vector<Candidate>& cs, const QDate& data, const QString& text)
+{
+    const QString t = plain(text);
+    for (Candidate& c : cs) {
+        const int days = std::abs(int(c.date.daysTo(data)));
+        c.score = std::max(0, 40 - 4 * days);
+        const QString doc = plain(c.document);
+        if (doc.size() >= 3 && t.contains(doc)) c.score += 40;
+        int words = 0;
+        for (const QString& w : plain(c.partner).split(u' ', Qt::SkipEmptyParts))
+            if (w.size() >= 4 && t.contains(w)) ++words;
+        if (words > 0) c.score += 30;
+        if (cs.size() == 1) c.score += 20;
+    }
+}
+
+// GET FLAG 70, FILTRO = statement: its lines, each with its state and its proposal.
+void statementLines(Db& db, const Request& req, MemTable& out)
+{
+    bool ok = false;
+    const qint64 extrato = req.filtro.trimmed().toLongLong(&ok);
+    if (!ok) throw RequestError("Informe o extrato.");
+    QSqlQuery h = db.exec("SELECT e.T13_NumBanco, b.T10_NumFilial FROM T13_EXTRATO e JOIN T10_BANCOS b ON "
+                          "b.T10_NumBanco = e.T13_NumBanco WHERE e.T13_NumExtrato = ?",
+                          {extrato});
+    if (!h.next()) throw RequestError("Extrato não encontrado.", 404);
+    const qint64 banco = h.value(0).toLongLong();
+    const int filial = h.value(1).toInt();
+    h.finish();
+    // Entries and transfers already taken by a reconciled line are nobody else's candidates.
+    std::set<std::pair<QChar, qint64>> taken;
+    QSqlQuery tk = db.exec("SELECT T14_Tipo, T14_NumTitulo FROM T14_EXTLIN WHERE T14_NumBanco = ? AND T14_Estado IN (1, 2) "
+                           "AND T14_NumTitulo IS NOT NULL",
+                           {banco});
+    while (tk.next())
+        taken.insert({tk.value(0).toString().at(0), tk.value(1).toLongLong()});
+
+    MemTable::Loader loader(out);
+    const std::vector<FieldDef> fields = {
+        {"T14_NumLinha", FT::Integer},       {"T14_Linha", FT::Integer},        {"T14_Data", FT::Date},
+        {"T14_Valor", FT::Money},            {"T14_Identificador", FT::String, 60}, {"T14_Documento", FT::String, 30},
+        {"T14_Historico", FT::String, 120},  {"T14_Estado", FT::Integer},       {"T14_Tipo", FT::String, 1},
+        {"T14_NumTitulo", FT::Integer},      {"qTipo", FT::String, 1},          {"qNumTitulo", FT::Integer},
+        {"qQuitado", FT::Boolean},           {"qProposta", FT::String, 120},    {"qPontos", FT::Integer},
+        {"qCandidatos", FT::Integer}}; // candidates of the exact amount
+    for (const FieldDef& f : fields)
+        loader.addField(f);
+    // The lines first, whole: the candidates' queries run on the same connection.
+    struct Line
+    {
+        QVariantList v;
+    };
+    std::vector<Line> rows;
+    {
+        QSqlQuery q = db.exec("SELECT T14_NumLinha, T14_Linha, T14_Data, T14_Valor, T14_Identificador, "
+                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo FROM T14_EXTLIN "
+                              "WHERE T14_NumExtrato = ? ORDER BY T14_Linha",
+                              {extrato});
+        while (q.next()) {
+            Line l;
+            for (int i = 0; i < 10; ++i)
+                l.v << q.value(i);
+            rows.push_back(std::move(l));
+        }
+    }
+    for (const Line& row : rows) {
+        const QVariantList& v = row.v;
+        const QDate data = QDate::fromString(v[2].toString().left(10), Qt::ISODate);
+        const Money valor = moneyFromDb(v[3]);
+        const int estado = v[7].toInt();
+        loader.beginRow();
+        loader.setInt(0, v[0].toLongLong());
+        loader.setInt(1, v[1].toLongLong());
+        loader.setDate(2, data);
+        loader.setMoney(3, valor);
+        loader.setString(4, v[4].toString());
+        loader.setString(5, v[5].toString());
+        loader.setString(6, v[6].toString());
+        loader.setInt(7, estado);
+        if (!v[8].isNull()) loader.setString(8, v[8].toString());
+        if (!v[9].isNull()) loader.setInt(9, v[9].toLongLong());
+        if (estado == ToReconcile && valor != Money()) {
+            std::vector<Candidate> cs = candidatesOf(db, banco, filial, data, valor);
+            std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });
+            score(cs, data, v[4].toString() + ' ' + v[5].toString() + ' ' + v[6].toString());
+            int over = 0;
+            const Candidate* best = nullptr;
+            for (const Candidate& c : cs)
+                if (c.score >= Threshold) {
+                    ++over;
+                    if (!best || c.score > best->score) best = &c;
+                }
+            loader.setInt(15, int(cs.size()));
+            if (over == 1) {
+                loader.setString(10, QString(best->tipo));
+                loader.setInt(11, best->key);
+                loader.setInt(12, best->settled ? 1 : 0);
+                loader.setString(13, best->description.left(120));
+                loader.setInt(14, best->score);
+            }
+        }
+        loader.endRow();
+    }
+    loader.finish();
+}
+
+} // namespace
+
+void registerBankStatementDataSets(DataSetRegistry& registry)
+{
+    DataSetHandler h;
+    h.write = importStatement;
+    h.query = statementLines;
+    h.rightWrite = Right;
+    h.rightQuery = Right;
+    registry[70] = h;
+    DataSetHandler l;
+    l.query = listStatements;
+    l.rightQuery = Right;
+    registry[71] = l;
+}
+
+} // namespace orv::server

@@ -1,0 +1,183 @@
+// Importing a bank's file into an account: each line stored once however often the file (or an
+// overlapping one) is imported, and the proposals of the matching, which an amount alone would
+// get wrong.
+#include "support/FinanceFixture.h"
+
+#include "auth/Passwords.h"
+#include "datasets/DataSetSupport.h"
+
+using namespace orv;
+using namespace orv::test;
+using FT = orv::FieldType;
+
+namespace {
+
+const QDate D0(2026, 5, 11);
+
+QString ofxDate(const QDate& d)
+{
+    return d.toString("yyyyMMdd");
+}
+
+QByteArray ofx(const QList<std::tuple<QDate, const char*, const char*, const char*>>& lines)
+{
+    QByteArray s = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX><BANKMSGSRSV1><STMTTRNRS>"
+                   "<STMTRS><CURDEF>BRL<BANKACCTFROM><BANKID>341<ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
+                   "<DTSTART>20260501<DTEND>20260531\n";
+    for (const auto& [d, amount, fitid, memo] : lines)
+        s += "<STMTTRN><TRNTYPE>OTHER<DTPOSTED>" + ofxDate(d).toLatin1() + "<TRNAMT>" + amount + "<FITID>" +
+             fitid + "<MEMO>" + memo + "</STMTTRN>\n";
+    s += "</BANKTRANLIST><LEDGERBAL><BALAMT>1000.00<DTASOF>20260531</LEDGERBAL></STMTRS></STMTTRNRS>"
+         "</BANKMSGSRSV1></OFX>\n";
+    return s;
+}
+
+class BankStatementsTest : public ServerTest
+{
+protected:
+    Masters mk;
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        mk = makeMasters(server(), api());
+    }
+    HttpResult import(ApiClient& c, const QByteArray& content, const QString& name = "extrato.ofx")
+    {
+        const QString b64 = QString::fromLatin1(content.toBase64());
+        return c.write(70, *oneRow({{"T13_NumBanco", FT::Integer, mk.banco},
+                                    {"T13_Arquivo", FT::String, name},
+                                    {"qConteudo", FT::Memo, b64}}));
+    }
+    qint64 receivable(const char* doc, const QDate& due)
+    {
+        auto row = receivableRow(mk, 0, QVariant::fromValue(Money::fromInt(100)), D0.addDays(-30), due);
+        row->edit();
+        row->fieldByName("T06_Documento")->setAsString(doc);
+        row->post();
+        const HttpResult r = api().write(6, *row);
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        return r.text().toLongLong();
+    }
+    std::unique_ptr<MemTable> lines(qint64 extrato)
+    {
+        auto t = std::make_unique<MemTable>();
+        const HttpResult r = api().query(70, QString::number(extrato));
+        EXPECT_EQ(r.status, 200) << r.text().toStdString();
+        if (r.status == 200) r.loadInto(*t);
+        return t;
+    }
+    QVariantList header(qint64 extrato)
+    {
+        const auto rows = server().rows("SELECT T13_Linhas, T13_Repetidas FROM T13_EXTRATO WHERE T13_NumExtrato = ?",
+                                        {extrato});
+        return rows.empty() ? QVariantList() : rows.front();
+    }
+};
+
+} // namespace
+
+TEST_P(BankStatementsTest, ALineIsStoredOnceHoweverOftenItsFileIsImported)
+{
+    const auto base = QList<std::tuple<QDate, const char*, const char*, const char*>>{
+        {D0, "100.00", "F1", "PIX RECEBIDO"},
+        {D0, "-12.00", "F2", "TARIFA"},
+        {D0, "0.00", "F0", "SALDO ANTERIOR"}, // a balance row: left out
+        {D0.addDays(1), "7.00", "DUP", "CREDITO A"},
+        {D0.addDays(1), "8.00", "DUP", "CREDITO B"}, // repeated FITID: kept by date, amount and order
+    };
+    const HttpResult first = import(api(), ofx(base));
+    ASSERT_EQ(first.status, 200) << first.text().toStdString();
+    EXPECT_EQ(header(first.text().toLongLong()), (QVariantList{4, 0}));
+    EXPECT_EQ(lines(first.text().toLongLong())->recordCount(), 4);
+
+    const HttpResult again = import(api(), ofx(base));
+    ASSERT_EQ(again.status, 200);
+    EXPECT_EQ(header(again.text().toLongLong()), (QVariantList{0, 4}));
+    EXPECT_EQ(lines(again.text().toLongLong())->recordCount(), 0);
+
+    auto overlap = base;
+    overlap.removeAt(0);
+    overlap << std::tuple{D0.addDays(2), "55.50", "F3", "TED"};
+    const HttpResult next = import(api(), ofx(overlap));
+    ASSERT_EQ(next.status, 200);
+    EXPECT_EQ(header(next.text().toLongLong()), (QVariantList{1, 3}));
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T14_EXTLIN WHERE T14_NumBanco = ?", {mk.banco}).toInt(), 5);
+
+    // The account's statements, newest first.
+    MemTable list;
+    const HttpResult l = api().query(71, QString::number(mk.banco));
+    ASSERT_EQ(l.status, 200);
+    l.loadInto(list);
+    ASSERT_EQ(list.recordCount(), 3);
+    list.first();
+    EXPECT_EQ(list.fieldByName("T13_NumExtrato")->asLargeInt(), next.text().toLongLong());
+    EXPECT_EQ(list.fieldByName("T13_Formato")->asString(), "OFX");
+    EXPECT_EQ(list.fieldByName("T13_SaldoFinal")->asMoney(), Money::fromInt(1000));
+}
+
+TEST_P(BankStatementsTest, AProposalNeedsMoreThanTheAmount)
+{
+    // Two open entries of the same amount: the one due on the day of the credit is what an
+    // amount-and-date match would take; the credit names the other.
+    const qint64 wrong = receivable("NF777", D0);
+    const qint64 right = receivable("NF555", D0.addDays(3));
+    const HttpResult t = api().write(12, *oneRow({{"T12_NumTransf", FT::Integer, 0},
+                                                 {"T12_NumBanco_D", FT::Integer, mk.banco},
+                                                 {"T12_NumBanco_C", FT::Integer, mk.bancoOutra},
+                                                 {"T12_Data", FT::Date, D0},
+                                                 {"T12_Obs1", FT::String, "Para o caixa"},
+                                                 {"T12_Total", FT::Money, QVariant::fromValue(Money::fromInt(80))}}));
+    ASSERT_EQ(t.status, 200) << t.text().toStdString();
+    const HttpResult r = import(api(), ofx({{D0, "100.00", "A1", "PIX RECEBIDO REF NF555"},
+                                            {D0.addDays(1), "100.00", "A2", "DEPOSITO"},
+                                            {D0, "-80.00", "A3", "TRANSF ENTRE CONTAS"},
+                                            {D0, "-1.99", "A4", "TARIFA"}}));
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    auto l = lines(r.text().toLongLong());
+    ASSERT_EQ(l->recordCount(), 4);
+    struct Expect
+    {
+        const char* id;
+        QString tipo;
+        qint64 key;
+        int candidates;
+    };
+    const Expect expected[] = {{"A1", "R", right, 2},
+                               {"A2", "", 0, 2}, // two of that amount and nothing to tell them apart
+                               {"A3", "T", t.text().toLongLong(), 1},
+                               {"A4", "", 0, 0}};
+    for (const Expect& e : expected) {
+        ASSERT_TRUE(l->locate("T14_Identificador", e.id)) << e.id;
+        EXPECT_EQ(l->fieldByName("qTipo")->asString(), e.tipo) << e.id;
+        EXPECT_EQ(l->fieldByName("qNumTitulo")->asLargeInt(), e.key) << e.id;
+        EXPECT_EQ(l->fieldByName("qCandidatos")->asInteger(), e.candidates) << e.id;
+        EXPECT_EQ(l->fieldByName("T14_Estado")->asInteger(), 0) << e.id;
+    }
+    EXPECT_NE(right, wrong);
+}
+
+TEST_P(BankStatementsTest, BrokenFilesAndDeniedUsersAreRefused)
+{
+    HttpResult r = import(api(), QByteArray(ofx({{D0, "12a.00", "B1", "X"}})));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.text().startsWith("O arquivo não pôde ser lido. Linha 7: Valor inválido em TRNAMT")) << r.text().toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T13_EXTRATO WHERE T13_NumBanco = ?", {mk.banco}).toInt(), 0);
+    r = import(api(), "");
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.text(), "O arquivo do extrato está vazio.");
+
+    const QString name = "CONC" + uniqueTag(6);
+    server().exec("INSERT INTO T01_USUARI (T01_Usuario, T01_Senha, T01_Desativado, T01_NomeBusca) VALUES (?, ?, ?, ?)",
+                  {name, orv::server::hashPassword("C1"), false, orv::server::nomeBusca(name)});
+    const int user = server().scalar("SELECT T01_NumUsuario FROM T01_USUARI WHERE T01_Usuario = ?", {name}).toInt();
+    server().exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)", {user, "Conciliação Bancária"});
+    auto c = newClient();
+    ASSERT_EQ(c->login(name, "C1").status, 200);
+    r = import(*c, ofx({{D0, "1.00", "B2", "X"}}));
+    EXPECT_EQ(r.status, 403);
+    EXPECT_EQ(r.text(), "Acesso negado: Conciliação Bancária");
+    EXPECT_EQ(c->query(71, QString::number(mk.banco)).status, 403);
+}
+
+ORV_SERVER_SUITE(BankStatementsTest);
