@@ -15,6 +15,7 @@
 // many there are and the clerk decides.
 #include "bankfiles/BankFile.h"
 #include "datasets/DataSetSupport.h"
+#include "datasets/Entries.h"
 #include "datasets/Families.h"
 
 #include <QDateTime>
@@ -318,6 +319,120 @@ void statementLines(Db& db, const Request& req, MemTable& out)
     loader.finish();
 }
 
+// PUT FLAG 70: the marked lines (qSelecao) with what to do (qAcao): "C" confirms the match
+// qTipo/qNumTitulo (an open entry is settled through the settlement's own path; a settled entry
+// or a transfer is recorded as the line's match), "I" ignores the line with its reason
+// (T14_Motivo), "D" puts a reconciled or ignored line back to be reconciled. All or nothing.
+void confirm(Db& db, const Request& req, MemTable& in)
+{
+    if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    db.transaction([&] {
+        int marked = 0;
+        for (in.first(); !in.eof(); in.next()) {
+            const QVariant sel = readBoolean(in, "qSelecao");
+            if (!sel.isValid() || !sel.toBool()) continue;
+            ++marked;
+            const qint64 numLinha = readKey(in, "T14_NumLinha");
+            const QString acao = readString(in, "qAcao", 1).toString().toUpper();
+            const auto rows = [&] {
+                std::vector<QVariantList> r;
+                QSqlQuery q = db.exec("SELECT T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha FROM T14_EXTLIN "
+                                      "WHERE T14_NumLinha = ?",
+                                      {numLinha});
+                while (q.next())
+                    r.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+                return r;
+            }();
+            if (rows.empty()) throw RequestError("Linha do extrato não encontrada.", 404);
+            const qint64 banco = rows[0][0].toLongLong();
+            const int estado = rows[0][1].toInt();
+            const QDate data = QDate::fromString(rows[0][2].toString().left(10), Qt::ISODate);
+            const Money valor = moneyFromDb(rows[0][3]);
+            const QString linha = rows[0][4].toString();
+            int novo = estado;
+            QVariant tipo, titulo, motivo;
+            if (acao == "D") {
+                if (estado == Settled)
+                    throw RequestError(QString("A linha %1 do extrato quitou um lançamento: para desfazer, estorne a "
+                                               "quitação do lançamento.")
+                                           .arg(linha),
+                                       409);
+                novo = ToReconcile;
+            } else {
+                if (estado != ToReconcile)
+                    throw RequestError(QString("A linha %1 do extrato já foi conciliada.").arg(linha), 409);
+                if (acao == "I") {
+                    motivo = readString(in, "T14_Motivo", 120).toString().trimmed();
+                    if (motivo.toString().isEmpty())
+                        throw RequestError(QString("Informe o motivo de ignorar a linha %1 do extrato.").arg(linha));
+                    novo = Ignored;
+                } else if (acao == "C") {
+                    const QString t = readString(in, "qTipo", 1).toString().toUpper();
+                    const QVariant k = readInteger(in, "qNumTitulo");
+                    if (t.isEmpty() || !k.isValid())
+                        throw RequestError(QString("Escolha o lançamento da linha %1 do extrato.").arg(linha));
+                    const bool credit = valor > Money();
+                    if ((t == "R" && !credit) || (t == "P" && credit) || (t != "R" && t != "P" && t != "T"))
+                        throw RequestError(QString("A linha %1 do extrato é um %2: não pode ser conciliada com esse "
+                                                   "lançamento.")
+                                               .arg(linha, credit ? "crédito" : "débito"));
+                    if (exists(db, "SELECT 1 FROM T14_EXTLIN WHERE T14_Tipo = ? AND T14_NumTitulo = ? AND T14_Estado IN (1, 2)",
+                               {t, k}))
+                        throw RequestError(
+                            QString("Esse lançamento já foi conciliado com outra linha do extrato (linha %1).").arg(linha), 409);
+                    const Money v = credit ? valor : -valor;
+                    if (t == "T") {
+                        if (!exists(db,
+                                    QString("SELECT 1 FROM T12_TRANSF WHERE T12_NumTransf = ? AND %1 = ? AND T12_Total = ?")
+                                        .arg(credit ? "T12_NumBanco_C" : "T12_NumBanco_D"),
+                                    {k, banco, v.toString()}))
+                            throw RequestError(QString("A transferência não confere com a linha %1 do extrato (conta "
+                                                       "ou valor).")
+                                                   .arg(linha));
+                        novo = Reconciled;
+                    } else {
+                        const EntryKind& ek = t == "R" ? receivables() : payables();
+                        std::vector<QVariantList> e;
+                        {
+                            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                                                      .arg(ek.f("Quitacao"), ek.f("NumBanco"), ek.paid, ek.table,
+                                                           ek.f("NumTitulo")),
+                                                  {k});
+                            while (q.next())
+                                e.push_back({q.value(0), q.value(1), q.value(2)});
+                        }
+                        if (e.empty())
+                            throw RequestError("Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.",
+                                               404);
+                        if (e[0][0].isNull()) {
+                            settleFromStatement(db, req, t == "R", k.toLongLong(), data, v, banco);
+                            novo = Settled;
+                        } else {
+                            if (e[0][1].toLongLong() != banco || moneyFromDb(e[0][2]) != v)
+                                throw RequestError(QString("O lançamento quitado não confere com a linha %1 do extrato "
+                                                           "(conta ou valor).")
+                                                       .arg(linha));
+                            novo = Reconciled;
+                        }
+                    }
+                    tipo = t;
+                    titulo = k;
+                } else {
+                    throw RequestError(QString("Ação inválida para a linha %1 do extrato.").arg(linha));
+                }
+            }
+            QSqlQuery u = db.exec("UPDATE T14_EXTLIN SET T14_Estado = ?, T14_Tipo = ?, T14_NumTitulo = ?, "
+                                  "T14_NumUsuario = ?, T14_Motivo = ? WHERE T14_NumLinha = ? AND T14_Estado = ?",
+                                  {novo, tipo, titulo, req.numUsuario, motivo, numLinha, estado});
+            const int n = u.numRowsAffected();
+            u.finish();
+            if (n != 1)
+                throw RequestError(QString("A linha %1 do extrato foi alterada por outro usuário.").arg(linha), 409);
+        }
+        if (marked == 0) throw RequestError("Não existem linhas do extrato selecionadas.");
+    });
+}
+
 } // namespace
 
 void registerBankStatementDataSets(DataSetRegistry& registry)
@@ -325,8 +440,10 @@ void registerBankStatementDataSets(DataSetRegistry& registry)
     DataSetHandler h;
     h.write = importStatement;
     h.query = statementLines;
+    h.update = confirm;
     h.rightWrite = Right;
     h.rightQuery = Right;
+    h.rightUpdate = Right;
     registry[70] = h;
     DataSetHandler l;
     l.query = listStatements;

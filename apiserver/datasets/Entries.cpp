@@ -953,4 +953,29 @@ void registerEntryDataSets(DataSetRegistry& registry)
     }
 }
 
+qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const QDate& date, Money amount,
+                           qint64 bank)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    const auto stored = load(db, k, key);
+    if (!stored) throw RequestError(NotFound, 404);
+    const Money valor = stored->valor.value_or(Money());
+    MemTable in;
+    in.addField(k.f("Versao"), FT::Integer);
+    in.addField(k.f("Quitacao"), FT::Date);
+    in.addField(k.f("Juros"), FT::Money);
+    in.addField(k.paid, FT::Money);
+    in.addField(k.f("NumBanco"), FT::Integer);
+    in.open();
+    in.append();
+    in.fieldByName(k.f("Versao"))->setAsLargeInt(stored->versao);
+    in.fieldByName(k.f("Quitacao"))->setAsDate(date);
+    in.fieldByName(k.f("Juros"))->setAsMoney(amount > valor ? amount - valor : Money());
+    in.fieldByName(k.paid)->setAsMoney(amount);
+    in.fieldByName(k.f("NumBanco"))->setAsLargeInt(bank);
+    in.post();
+    in.first();
+    return settleOne(db, k, req, in, key);
+}
+
 } // namespace orv::server

@@ -34,4 +34,10 @@ struct EntryKind
 const EntryKind& receivables();
 const EntryKind& payables();
 
+// A settlement made from a line of a bank statement: the settlement editor's rules, right,
+// version check, audit and remainder. 'amount' received (or paid) on 'date' through 'bank'; more
+// than the entry's value is taken as interest, less leaves the rest open.
+qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const QDate& date, Money amount,
+                           qint64 bank);
+
 } // namespace orv::server

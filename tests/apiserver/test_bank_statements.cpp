@@ -157,6 +157,102 @@ TEST_P(BankStatementsTest, AProposalNeedsMoreThanTheAmount)
     EXPECT_NE(right, wrong);
 }
 
+// Confirming: an open entry is settled by the settlement's own path (date, amount, account, a
+// remainder when less came in), a transfer is recorded as matched; a line is confirmed once; the
+// entry taken leaves the other lines' candidates.
+TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
+{
+    const qint64 wrong = receivable("NF777", D0);
+    const qint64 right = receivable("NF555", D0.addDays(3));
+    const HttpResult t = api().write(12, *oneRow({{"T12_NumTransf", FT::Integer, 0},
+                                                 {"T12_NumBanco_D", FT::Integer, mk.banco},
+                                                 {"T12_NumBanco_C", FT::Integer, mk.bancoOutra},
+                                                 {"T12_Data", FT::Date, D0},
+                                                 {"T12_Obs1", FT::String, "Para o caixa"},
+                                                 {"T12_Total", FT::Money, QVariant::fromValue(Money::fromInt(80))}}));
+    ASSERT_EQ(t.status, 200);
+    const HttpResult r = import(api(), ofx({{D0, "100.00", "A1", "PIX RECEBIDO REF NF555"},
+                                            {D0.addDays(1), "60.00", "A2", "DEPOSITO NF777"},
+                                            {D0, "-80.00", "A3", "TRANSF ENTRE CONTAS"},
+                                            {D0, "-1.99", "A4", "TARIFA"}}));
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    auto l = lines(r.text().toLongLong());
+    ASSERT_EQ(l->recordCount(), 4);
+    // The clerk's table: every line, the marked ones with their action.
+    auto marca = [&](const QMap<QString, std::tuple<QString, QString, qint64, QString>>& acoes) {
+        auto tb = std::make_unique<MemTable>();
+        for (int i = 0; i < l->fieldCount(); ++i)
+            tb->addField(l->fieldDef(i));
+        tb->addField("qSelecao", FT::Boolean);
+        tb->addField("qAcao", FT::String, 1);
+        tb->addField("T14_Motivo", FT::String, 120);
+        tb->open();
+        for (l->first(); !l->eof(); l->next()) {
+            tb->append();
+            for (int i = 0; i < l->fieldCount(); ++i)
+                tb->field(i)->setValue(l->field(i)->value());
+            const QString id = l->fieldByName("T14_Identificador")->asString();
+            tb->fieldByName("qSelecao")->setAsBoolean(acoes.contains(id));
+            if (acoes.contains(id)) {
+                const auto& [acao, tipo, key, motivo] = acoes[id];
+                tb->fieldByName("qAcao")->setAsString(acao);
+                if (!tipo.isEmpty()) tb->fieldByName("qTipo")->setAsString(tipo);
+                if (key) tb->fieldByName("qNumTitulo")->setAsLargeInt(key);
+                tb->fieldByName("T14_Motivo")->setAsString(motivo);
+            }
+            tb->post();
+        }
+        return tb;
+    };
+    // The second line pays 60,00 of NF777: settled in part, the rest stays open.
+    HttpResult c = api().update(70, *marca({{"A1", {"C", "R", right, ""}},
+                                            {"A2", {"C", "R", wrong, ""}},
+                                            {"A3", {"C", "T", t.text().toLongLong(), ""}},
+                                            {"A4", {"I", "", 0, "Tarifa lançada no fim do mês"}}}));
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    const auto settled = server().rows("SELECT T06_Quitacao, T06_Recebido, T06_NumBanco FROM T06_ARECEB WHERE "
+                                       "T06_NumTitulo = ?",
+                                       {right});
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0][0].toString().left(10), D0.toString(Qt::ISODate));
+    EXPECT_EQ(Money::parse(QStringView(settled[0][1].toString())), Money::fromInt(100));
+    EXPECT_EQ(settled[0][2].toLongLong(), mk.banco);
+    EXPECT_EQ(Money::parse(QStringView(
+                  server().scalar("SELECT T06_Valor FROM T06_ARECEB WHERE T06_OrigParcial = ?", {wrong}).toString())),
+              Money::fromInt(40));
+    const auto estados = server().rows("SELECT T14_Identificador, T14_Estado, T14_Tipo, T14_NumTitulo FROM T14_EXTLIN "
+                                       "WHERE T14_NumExtrato = ? ORDER BY T14_Linha",
+                                       {r.text().toLongLong()});
+    ASSERT_EQ(estados.size(), 4u);
+    EXPECT_EQ(estados[0][1].toInt(), 2);
+    EXPECT_EQ(estados[1][1].toInt(), 2);
+    EXPECT_EQ(estados[2][1].toInt(), 1);
+    EXPECT_EQ(estados[2][2].toString(), "T");
+    EXPECT_EQ(estados[3][1].toInt(), 4);
+    // The settlement left its audit row like the editor's.
+    EXPECT_GE(server().scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND chave = ?",
+                              {right})
+                  .toInt(),
+              2);
+
+    // Once only, and all or nothing: a batch holding a line already confirmed changes nothing.
+    c = api().update(70, *marca({{"A1", {"C", "R", right, ""}}}));
+    EXPECT_EQ(c.status, 409);
+    EXPECT_EQ(c.text(), "A linha 7 do extrato já foi conciliada.");
+    // A reconciled (not settled) line may go back; a settling one must be reversed on its entry.
+    c = api().update(70, *marca({{"A3", {"D", "", 0, ""}}}));
+    EXPECT_EQ(c.status, 200) << c.text().toStdString();
+    c = api().update(70, *marca({{"A1", {"D", "", 0, ""}}}));
+    EXPECT_EQ(c.status, 409);
+    c = api().update(70, *marca({{"A4", {"D", "", 0, ""}}, {"A3", {"I", "", 0, ""}}}));
+    EXPECT_EQ(c.status, 400);
+    EXPECT_EQ(c.text(), "Informe o motivo de ignorar a linha 9 do extrato.");
+    EXPECT_EQ(server().scalar("SELECT T14_Estado FROM T14_EXTLIN WHERE T14_NumExtrato = ? AND T14_Identificador = 'A4'",
+                              {r.text().toLongLong()})
+                  .toInt(),
+              4);
+}
+
 TEST_P(BankStatementsTest, BrokenFilesAndDeniedUsersAreRefused)
 {
     HttpResult r = import(api(), QByteArray(ofx({{D0, "12a.00", "B1", "X"}})));
