@@ -48,6 +48,19 @@ QString lineKey(const BankFile& f, const BankEvent& e, const std::map<QString, i
     return base + '|' + QString::number(++ordinal[base]);
 }
 
+// What reaches the account: a collection return credits the amount paid less the bank's fee.
+Money amountOf(const BankEvent& e)
+{
+    if (e.net && *e.net > Money()) return *e.net;
+    return e.amount;
+}
+
+// When it reaches the account: a collection return's credit date (the payment's when absent).
+QDate dateOf(const BankEvent& e)
+{
+    return e.creditDate.isValid() ? e.creditDate : e.date;
+}
+
 QString idOf(const BankFile& f, const BankEvent& e)
 {
     return f.format == "OFX" ? e.id : "C:" + e.id + '|' + e.occurrence + '|' + e.date.toString(Qt::ISODate);
@@ -96,10 +109,12 @@ qint64 importStatement(Db& db, const Request& req, MemTable& in)
             const QString k = lineKey(f, e, idCount, ordinal);
             QSqlQuery q = db.exec(
                 "INSERT INTO T14_EXTLIN (T14_NumExtrato, T14_NumBanco, T14_Chave, T14_Linha, T14_Data, T14_Valor, "
-                "T14_Identificador, T14_Documento, T14_Historico) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT (T14_NumBanco, T14_Chave) DO NOTHING",
-                {key, banco, k.left(160), e.line, e.date.toString(Qt::ISODate), e.amount.toString(), e.id.left(60),
-                 e.document.left(30), e.memo.left(120)});
+                "T14_ValorTitulo, T14_Tarifa, T14_Identificador, T14_Documento, T14_Historico) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (T14_NumBanco, T14_Chave) DO NOTHING",
+                {key, banco, k.left(160), e.line, dateOf(e).toString(Qt::ISODate), amountOf(e).toString(),
+                 e.faceValue ? QVariant(e.faceValue->toString()) : QVariant(),
+                 e.fee ? QVariant(e.fee->toString()) : QVariant(), e.id.left(60), e.document.left(30),
+                 e.memo.left(120)});
             const int n = q.numRowsAffected();
             q.finish();
             n == 1 ? ++novas : ++repetidas;
@@ -152,21 +167,70 @@ QString plain(const QString& s)
     return nomeBusca(s);
 }
 
-// The candidates of one line: the exact amount, within the window.
-std::vector<Candidate> candidatesOf(Db& db, qint64 banco, int filial, const QDate& data, const Money& valor)
+// Every candidate of a statement's lines, read once: the entries and transfers of the account
+// (open ones of its branch by due date, settled ones through it, its transfers) dated within the
+// window around the statement's first and last line, by side and amount.
+class Candidates
 {
-    std::vector<Candidate> c;
-    const bool credit = valor > Money();
-    const Money v = credit ? valor : -valor;
-    const QString d1 = data.addDays(-WindowDays).toString(Qt::ISODate), d2 = data.addDays(WindowDays).toString(Qt::ISODate);
-    const QString p = credit ? "T06_" : "T07_";
-    const QString table = credit ? "T06_ARECEB" : "T07_APAGAR";
-    const QString partnerJoin = credit ? "LEFT JOIN T04_CLIENT c ON c.T04_NumCliente = t.T06_NumCliente"
-                                       : "LEFT JOIN T05_FORNEC c ON c.T05_NumFornec = t.T07_NumFornec";
-    const QString partnerName = credit ? "c.T04_Cliente" : "c.T05_Fornecedor";
-    const QString paid = credit ? "T06_Recebido" : "T07_Pago";
-    const QString cheque = credit ? "''" : "t.T07_Cheque";
-    auto add = [&](QSqlQuery q, bool settled) {
+public:
+    Candidates(Db& db, qint64 banco, int filial, const QDate& first, const QDate& last)
+    {
+        if (!first.isValid()) return;
+        const QString d1 = first.addDays(-WindowDays).toString(Qt::ISODate);
+        const QString d2 = last.addDays(WindowDays).toString(Qt::ISODate);
+        for (const bool credit : {true, false}) {
+            const QString p = credit ? "T06_" : "T07_";
+            const QString table = credit ? "T06_ARECEB" : "T07_APAGAR";
+            const QString join = credit ? "LEFT JOIN T04_CLIENT c ON c.T04_NumCliente = t.T06_NumCliente"
+                                        : "LEFT JOIN T05_FORNEC c ON c.T05_NumFornec = t.T07_NumFornec";
+            const QString name = credit ? "c.T04_Cliente" : "c.T05_Fornecedor";
+            const QString paid = credit ? "T06_Recebido" : "T07_Pago";
+            const QString cheque = credit ? "0" : "t.T07_Cheque";
+            read(db,
+                 QString("SELECT t.%1NumTitulo, t.%1Vencimento, t.%1Documento, %2, %3, t.%1Valor FROM %4 t %5 WHERE "
+                         "t.%1NumFilial = ? AND t.%1Quitacao IS NULL AND t.%1Vencimento >= ? AND t.%1Vencimento <= ?")
+                     .arg(p, name, cheque, table, join),
+                 {filial, d1, d2}, credit, false);
+            read(db,
+                 QString("SELECT t.%1NumTitulo, t.%1Quitacao, t.%1Documento, %2, %3, t.%6 FROM %4 t %5 WHERE "
+                         "t.%1NumBanco = ? AND t.%1Quitacao >= ? AND t.%1Quitacao <= ?")
+                     .arg(p, name, cheque, table, join, paid),
+                 {banco, d1, d2}, credit, true);
+            QSqlQuery t = db.exec(QString("SELECT T12_NumTransf, T12_Data, T12_Cheque, T12_Obs1, T12_Total FROM T12_TRANSF "
+                                          "WHERE %1 = ? AND T12_Data >= ? AND T12_Data <= ?")
+                                      .arg(credit ? "T12_NumBanco_C" : "T12_NumBanco_D"),
+                                  {banco, d1, d2});
+            while (t.next()) {
+                Candidate k;
+                k.tipo = u'T';
+                k.key = t.value(0).toLongLong();
+                k.settled = true;
+                k.date = QDate::fromString(t.value(1).toString().left(10), Qt::ISODate);
+                const QString ch = t.value(2).toString();
+                k.document = ch == "0" ? QString() : ch;
+                k.description = "Transferência " + t.value(3).toString();
+                byAmount_[{credit, moneyFromDb(t.value(4)).units()}].push_back(k);
+            }
+        }
+    }
+
+    // The candidates of one line: the exact amount (positive), within the window of its date.
+    std::vector<Candidate> of(bool credit, const Money& amount, const QDate& date) const
+    {
+        std::vector<Candidate> out;
+        const auto it = byAmount_.find({credit, amount.units()});
+        if (it == byAmount_.end()) return out;
+        for (const Candidate& c : it->second)
+            if (std::abs(int(c.date.daysTo(date))) <= WindowDays) out.push_back(c);
+        return out;
+    }
+
+private:
+    std::map<std::pair<bool, qint64>, std::vector<Candidate>> byAmount_;
+
+    void read(Db& db, const QString& sql, const QVariantList& params, bool credit, bool settled)
+    {
+        QSqlQuery q = db.exec(sql, params);
         while (q.next()) {
             Candidate k;
             k.tipo = credit ? u'R' : u'P';
@@ -178,40 +242,10 @@ std::vector<Candidate> candidatesOf(Db& db, qint64 banco, int filial, const QDat
             const QString ch = q.value(4).toString();
             if (ch != "0" && !ch.isEmpty() && k.document.isEmpty()) k.document = ch;
             k.description = QString("%1 %2 - %3").arg(credit ? "Receber" : "Pagar", k.document, k.partner);
-            c.push_back(k);
+            byAmount_[{credit, moneyFromDb(q.value(5)).units()}].push_back(k);
         }
-    };
-    // Open entries of the account's branch due within the window.
-    add(db.exec(QString("SELECT t.%1NumTitulo, t.%1Vencimento, t.%1Documento, %2, %3 FROM %4 t %5 WHERE "
-                        "t.%1NumFilial = ? AND t.%1Quitacao IS NULL AND t.%1Vencimento >= ? AND t.%1Vencimento <= ? "
-                        "AND t.%1Valor = ?")
-                    .arg(p, partnerName, cheque, table, partnerJoin),
-                {filial, d1, d2, v.toString()}),
-        false);
-    // Entries already settled through the account.
-    add(db.exec(QString("SELECT t.%1NumTitulo, t.%1Quitacao, t.%1Documento, %2, %3 FROM %4 t %5 WHERE "
-                        "t.%1NumBanco = ? AND t.%1Quitacao >= ? AND t.%1Quitacao <= ? AND t.%6 = ?")
-                    .arg(p, partnerName, cheque, table, partnerJoin, paid),
-                {banco, d1, d2, v.toString()}),
-        true);
-    // Transfers into (credit) or out of (debit) the account.
-    QSqlQuery t = db.exec(QString("SELECT T12_NumTransf, T12_Data, T12_Cheque, T12_Obs1 FROM T12_TRANSF WHERE %1 = ? "
-                                  "AND T12_Data >= ? AND T12_Data <= ? AND T12_Total = ?")
-                              .arg(credit ? "T12_NumBanco_C" : "T12_NumBanco_D"),
-                          {banco, d1, d2, v.toString()});
-    while (t.next()) {
-        Candidate k;
-        k.tipo = u'T';
-        k.key = t.value(0).toLongLong();
-        k.settled = true;
-        k.date = QDate::fromString(t.value(1).toString().left(10), Qt::ISODate);
-        const QString ch = t.value(2).toString();
-        k.document = ch == "0" ? QString() : ch;
-        k.description = "Transferência " + t.value(3).toString();
-        c.push_back(k);
     }
-    return c;
-}
+};
 
 void score(std::vector<Candidate>& cs, const QDate& data, const QString& text)
 {
@@ -268,16 +302,24 @@ void statementLines(Db& db, const Request& req, MemTable& out)
     std::vector<Line> rows;
     {
         QSqlQuery q = db.exec("SELECT T14_NumLinha, T14_Linha, T14_Data, T14_Valor, T14_Identificador, "
-                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo FROM T14_EXTLIN "
+                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo, T14_ValorTitulo "
+                              "FROM T14_EXTLIN "
                               "WHERE T14_NumExtrato = ? ORDER BY T14_Linha",
                               {extrato});
         while (q.next()) {
             Line l;
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 11; ++i)
                 l.v << q.value(i);
             rows.push_back(std::move(l));
         }
     }
+    QDate first, last;
+    for (const Line& row : rows) {
+        const QDate d = QDate::fromString(row.v[2].toString().left(10), Qt::ISODate);
+        if (!first.isValid() || d < first) first = d;
+        if (!last.isValid() || d > last) last = d;
+    }
+    const Candidates candidates(db, banco, filial, first, last);
     for (const Line& row : rows) {
         const QVariantList& v = row.v;
         const QDate data = QDate::fromString(v[2].toString().left(10), Qt::ISODate);
@@ -295,7 +337,11 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         if (!v[8].isNull()) loader.setString(8, v[8].toString());
         if (!v[9].isNull()) loader.setInt(9, v[9].toLongLong());
         if (estado == ToReconcile && valor != Money()) {
-            std::vector<Candidate> cs = candidatesOf(db, banco, filial, data, valor);
+            // A collection return's line is matched by the title's face value.
+            const Money face = v[10].isNull() ? Money() : moneyFromDb(v[10]);
+            const bool credit = valor > Money();
+            std::vector<Candidate> cs =
+                candidates.of(credit, face > Money() ? face : (credit ? valor : -valor), data);
             std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });
             score(cs, data, v[4].toString() + ' ' + v[5].toString() + ' ' + v[6].toString());
             int over = 0;
@@ -336,11 +382,11 @@ void confirm(Db& db, const Request& req, MemTable& in)
             const QString acao = readString(in, "qAcao", 1).toString().toUpper();
             const auto rows = [&] {
                 std::vector<QVariantList> r;
-                QSqlQuery q = db.exec("SELECT T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha FROM T14_EXTLIN "
-                                      "WHERE T14_NumLinha = ?",
+                QSqlQuery q = db.exec("SELECT T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha, "
+                                      "T14_ValorTitulo FROM T14_EXTLIN WHERE T14_NumLinha = ?",
                                       {numLinha});
                 while (q.next())
-                    r.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+                    r.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
                 return r;
             }();
             if (rows.empty()) throw RequestError("Linha do extrato não encontrada.", 404);
@@ -405,7 +451,10 @@ void confirm(Db& db, const Request& req, MemTable& in)
                             throw RequestError("Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.",
                                                404);
                         if (e[0][0].isNull()) {
-                            settleFromStatement(db, req, t == "R", k.toLongLong(), data, v, banco);
+                            // A collection return pays the title whole: what the bank credited less the
+                            // title's value is interest (or, with the fee, a discount).
+                            settleFromStatement(db, req, t == "R", k.toLongLong(), data, v, banco,
+                                                !rows[0][5].isNull());
                             novo = Settled;
                         } else {
                             if (e[0][1].toLongLong() != banco || moneyFromDb(e[0][2]) != v)

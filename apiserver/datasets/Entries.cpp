@@ -954,7 +954,7 @@ void registerEntryDataSets(DataSetRegistry& registry)
 }
 
 qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const QDate& date, Money amount,
-                           qint64 bank)
+                           qint64 bank, bool whole)
 {
     const EntryKind& k = receivable ? receivables() : payables();
     const auto stored = load(db, k, key);
@@ -970,7 +970,7 @@ qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 k
     in.append();
     in.fieldByName(k.f("Versao"))->setAsLargeInt(stored->versao);
     in.fieldByName(k.f("Quitacao"))->setAsDate(date);
-    in.fieldByName(k.f("Juros"))->setAsMoney(amount > valor ? amount - valor : Money());
+    in.fieldByName(k.f("Juros"))->setAsMoney(amount > valor || whole ? amount - valor : Money());
     in.fieldByName(k.paid)->setAsMoney(amount);
     in.fieldByName(k.f("NumBanco"))->setAsLargeInt(bank);
     in.post();

@@ -36,8 +36,9 @@ const EntryKind& payables();
 
 // A settlement made from a line of a bank statement: the settlement editor's rules, right,
 // version check, audit and remainder. 'amount' received (or paid) on 'date' through 'bank'; more
-// than the entry's value is taken as interest, less leaves the rest open.
+// than the entry's value is taken as interest, less leaves the rest open ('whole': less is a
+// discount and the entry is settled in full).
 qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const QDate& date, Money amount,
-                           qint64 bank);
+                           qint64 bank, bool whole = false);
 
 } // namespace orv::server

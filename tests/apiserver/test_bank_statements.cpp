@@ -1,6 +1,7 @@
 // Importing a bank's file into an account: each line stored once however often the file (or an
 // overlapping one) is imported, and the proposals of the matching, which an amount alone would
 // get wrong.
+#include "support/BankFileSamples.h"
 #include "support/FinanceFixture.h"
 
 #include "auth/Passwords.h"
@@ -251,6 +252,51 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
                               {r.text().toLongLong()})
                   .toInt(),
               4);
+}
+
+// A collection return: matched by the title's document and face value; confirmed, the title is
+// settled whole on the day the money reached the account, with what reached it (paid 102,50 less the fee of 1,50 = 101,00: 1,00 of
+// interest); events that are not payments are not imported.
+TEST_P(BankStatementsTest, ACollectionReturnSettlesTheTitleWithWhatTheAccountReceived)
+{
+    const qint64 titulo = receivable("NF900", D0);
+    const QString due = D0.toString("ddMMyyyy"), pay = D0.addDays(2).toString("ddMMyyyy"),
+                  credit = D0.addDays(3).toString("ddMMyyyy");
+    const QByteArray ret = cnab240({{"000000000000000099", "NF900", "06", 10000, 250, 0, 10250, 10100, 150,
+                                     qPrintable(due), qPrintable(pay), qPrintable(credit)},
+                                    {"000000000000000100", "NF901", "02", 5000, 0, 0, 0, 0, 0, qPrintable(due),
+                                     "00000000", "00000000"}});
+    const HttpResult r = import(api(), ret, "retorno.ret");
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    auto l = lines(r.text().toLongLong());
+    ASSERT_EQ(l->recordCount(), 1);
+    l->first();
+    EXPECT_EQ(l->fieldByName("T14_Valor")->asMoney(), Money::fromInt(101));
+    EXPECT_EQ(l->fieldByName("qTipo")->asString(), "R");
+    EXPECT_EQ(l->fieldByName("qNumTitulo")->asLargeInt(), titulo);
+
+    auto tb = std::make_unique<MemTable>();
+    for (int i = 0; i < l->fieldCount(); ++i)
+        tb->addField(l->fieldDef(i));
+    tb->addField("qSelecao", FT::Boolean);
+    tb->addField("qAcao", FT::String, 1);
+    tb->open();
+    tb->append();
+    for (int i = 0; i < l->fieldCount(); ++i)
+        tb->field(i)->setValue(l->field(i)->value());
+    tb->fieldByName("qSelecao")->setAsBoolean(true);
+    tb->fieldByName("qAcao")->setAsString("C");
+    tb->post();
+    const HttpResult c = api().update(70, *tb);
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    const auto row = server().rows("SELECT T06_Quitacao, T06_Recebido, T06_Juros, T06_Total FROM T06_ARECEB WHERE "
+                                   "T06_NumTitulo = ?",
+                                   {titulo});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0][0].toString().left(10), D0.addDays(3).toString(Qt::ISODate)); // the credit date
+    EXPECT_EQ(Money::parse(QStringView(row[0][1].toString())), Money::fromInt(101));
+    EXPECT_EQ(Money::parse(QStringView(row[0][2].toString())), Money::fromInt(1));
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial = ?", {titulo}).toInt(), 0);
 }
 
 TEST_P(BankStatementsTest, BrokenFilesAndDeniedUsersAreRefused)

@@ -1,7 +1,8 @@
 -- Imported bank statements and collection returns, and each of their lines with its state of
 -- reconciliation. A line is kept once per bank account: its key is the bank's identifier of the
 -- transaction when the file gives a unique one, else its date, amount and order among the lines
--- of that date and amount (see datasets/BankStatements.cpp).
+-- of that date and amount (see datasets/BankStatements.cpp). A collection return's line holds the
+-- amount credited to the account (T14_Valor), the title's face value and the bank's fee.
 CREATE TABLE T13_EXTRATO (
   T13_NumExtrato INTEGER PRIMARY KEY AUTOINCREMENT,
   T13_NumBanco INTEGER NOT NULL,
@@ -25,6 +26,8 @@ CREATE TABLE T14_EXTLIN (
   T14_Linha INTEGER NOT NULL,
   T14_Data DATE NOT NULL,
   T14_Valor NUMERIC(18,2) NOT NULL,
+  T14_ValorTitulo NUMERIC(18,2),
+  T14_Tarifa NUMERIC(18,2),
   T14_Identificador VARCHAR(60),
   T14_Documento VARCHAR(30),
   T14_Historico VARCHAR(120),
