@@ -7,6 +7,11 @@
 #include "auth/Passwords.h"
 #include "datasets/DataSetSupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <atomic>
+#include <thread>
+
 using namespace orv;
 using namespace orv::test;
 using FT = orv::FieldType;
@@ -323,3 +328,123 @@ TEST_P(BankStatementsTest, BrokenFilesAndDeniedUsersAreRefused)
 }
 
 ORV_SERVER_SUITE(BankStatementsTest);
+
+// A server killed while it confirms a statement leaves every line either applied with its
+// settlement or not applied at all.
+class BankStatementsCrashTest : public ServerTest
+{
+};
+
+TEST_P(BankStatementsCrashTest, KilledWhileConfirmingLeavesNoLineHalfApplied)
+{
+    ServerOptions o;
+    o.backend = GetParam();
+    TestServer s(o);
+    ApiClient admin(s.baseUrl());
+    ASSERT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
+    const Masters mk = makeMasters(s, admin);
+    constexpr int N = 300;
+    // N instalments of 100,00, one a day.
+    const HttpResult w =
+        admin.write(6, *receivableRow(mk, 0, QVariant::fromValue(Money::fromInt(100 * N)), D0, D0, N, 1));
+    ASSERT_EQ(w.status, 200) << w.text().toStdString();
+    std::vector<std::pair<QDate, qint64>> entries;
+    for (const QVariantList& r : s.rows("SELECT T06_Vencimento, T06_NumTitulo FROM T06_ARECEB WHERE T06_NumFilial = ? "
+                                        "ORDER BY T06_Vencimento",
+                                        {mk.filial}))
+        entries.push_back({QDate::fromString(r[0].toString().left(10), Qt::ISODate), r[1].toLongLong()});
+    ASSERT_EQ(int(entries.size()), N);
+    QList<std::tuple<QDate, const char*, const char*, const char*>> credits;
+    std::vector<QByteArray> ids(N);
+    for (int i = 0; i < N; ++i) {
+        ids[i] = "C" + QByteArray::number(i);
+        credits << std::tuple{entries[i].first, "100.00", ids[i].constData(), "CREDITO"};
+    }
+    const HttpResult imp = admin.write(70, *oneRow({{"T13_NumBanco", FT::Integer, mk.banco},
+                                                    {"T13_Arquivo", FT::String, "grande.ofx"},
+                                                    {"qConteudo", FT::Memo, QString::fromLatin1(ofx(credits).toBase64())}}));
+    ASSERT_EQ(imp.status, 200) << imp.text().toStdString();
+    MemTable l;
+    const HttpResult rl = admin.query(70, imp.text());
+    ASSERT_EQ(rl.status, 200);
+    rl.loadInto(l);
+    ASSERT_EQ(l.recordCount(), N);
+    auto tb = std::make_unique<MemTable>();
+    for (int i = 0; i < l.fieldCount(); ++i)
+        tb->addField(l.fieldDef(i));
+    tb->addField("qSelecao", FT::Boolean);
+    tb->addField("qAcao", FT::String, 1);
+    tb->open();
+    int i = 0;
+    for (l.first(); !l.eof(); l.next(), ++i) {
+        tb->append();
+        for (int c = 0; c < l.fieldCount(); ++c)
+            tb->field(c)->setValue(l.field(c)->value());
+        tb->fieldByName("qSelecao")->setAsBoolean(true);
+        tb->fieldByName("qAcao")->setAsString("C");
+        tb->fieldByName("qTipo")->setAsString("R");
+        tb->fieldByName("qNumTitulo")->setAsLargeInt(entries[i].second);
+        tb->post();
+    }
+
+    const bool pg = o.backend == "pg";
+    QSqlDatabase probe;
+    const QString probeName = "conc-probe-" + uniqueTag(6);
+    if (!pg) {
+        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
+        probe.setDatabaseName(s.database());
+        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(probe.open());
+    }
+    auto writing = [&] {
+        if (pg)
+            return s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                            "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'UPDATE T06%' OR "
+                            "query LIKE 'UPDATE T14%' OR query LIKE 'INSERT INTO AUDIT%')")
+                       .toInt() > 0;
+        QSqlQuery q(probe);
+        if (!q.exec("BEGIN IMMEDIATE")) return true;
+        q.exec("ROLLBACK");
+        return false;
+    };
+    std::atomic<bool> done{false};
+    std::thread confirmer([&] {
+        ApiClient c(s.baseUrl());
+        c.token = admin.token;
+        c.update(70, *tb);
+        done = true;
+    });
+    bool caught = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        if (writing()) {
+            caught = true;
+            break;
+        }
+    }
+    s.kill();
+    confirmer.join();
+    if (!pg) {
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(probeName);
+    } else {
+        while (std::chrono::steady_clock::now() < until &&
+               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid()")
+                       .toInt() > 0) {
+        }
+    }
+    const int applied = s.scalar("SELECT COUNT(*) FROM T14_EXTLIN WHERE T14_NumExtrato = ? AND T14_Estado = 2",
+                                 {imp.text().toLongLong()})
+                            .toInt();
+    const int settled =
+        s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ? AND T06_Quitacao IS NOT NULL", {mk.filial})
+            .toInt();
+    EXPECT_TRUE(applied == 0 || applied == N) << applied;
+    EXPECT_EQ(applied, settled);
+    if (caught) EXPECT_EQ(applied, 0);
+    std::printf("killed %s the transaction; lines applied: %d\n", caught ? "inside" : "outside", applied);
+}
+
+ORV_SERVER_SUITE(BankStatementsCrashTest);
