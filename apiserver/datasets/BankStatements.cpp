@@ -365,120 +365,220 @@ void statementLines(Db& db, const Request& req, MemTable& out)
     loader.finish();
 }
 
+// "?, ?, ?" for n parameters.
+QString marks(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << "?";
+    return m.join(", ");
+}
+
+// Runs 'sql' (with "{IN}" for an IN list) over 'keys' a few hundred at a time.
+template <class F> void inChunks(Db& db, const QString& sql, const QVariantList& keys, F&& row)
+{
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < keys.size(); from += Chunk) {
+        const QVariantList part = keys.mid(from, Chunk);
+        QSqlQuery q = db.exec(QString(sql).replace(QLatin1String("{IN}"), marks(part.size())), part);
+        while (q.next())
+            row(q);
+    }
+}
+
 // PUT FLAG 70: the marked lines (qSelecao) with what to do (qAcao): "C" confirms the match
-// qTipo/qNumTitulo (an open entry is settled through the settlement's own path; a settled entry
-// or a transfer is recorded as the line's match), "I" ignores the line with its reason
-// (T14_Motivo), "D" puts a reconciled or ignored line back to be reconciled. All or nothing.
+// qTipo/qNumTitulo (an open entry is settled through the settlement's own paths: in full as the
+// batch settlement does when the line pays exactly its value, else as the settlement editor does;
+// a settled entry or a transfer is recorded as the line's match), "I" ignores the line with its
+// reason (T14_Motivo), "D" puts a reconciled or ignored line back to be reconciled. All or
+// nothing; the lines, the entries and the matches already taken are read a few hundred at a time.
 void confirm(Db& db, const Request& req, MemTable& in)
 {
     if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
+    struct Marked
+    {
+        qint64 numLinha;
+        QString acao, tipo, motivo;
+        QVariant titulo;
+    };
+    std::vector<Marked> marked;
+    for (in.first(); !in.eof(); in.next()) {
+        const QVariant sel = readBoolean(in, "qSelecao");
+        if (!sel.isValid() || !sel.toBool()) continue;
+        Marked m;
+        m.numLinha = readKey(in, "T14_NumLinha");
+        m.acao = readString(in, "qAcao", 1).toString().toUpper();
+        m.tipo = in.findField("qTipo") ? readString(in, "qTipo", 1).toString().toUpper() : QString();
+        m.titulo = in.findField("qNumTitulo") ? readInteger(in, "qNumTitulo") : QVariant();
+        m.motivo = in.findField("T14_Motivo") ? readString(in, "T14_Motivo", 120).toString().trimmed() : QString();
+        marked.push_back(m);
+    }
+    if (marked.empty()) throw RequestError("Não existem linhas do extrato selecionadas.");
     db.transaction([&] {
-        int marked = 0;
-        for (in.first(); !in.eof(); in.next()) {
-            const QVariant sel = readBoolean(in, "qSelecao");
-            if (!sel.isValid() || !sel.toBool()) continue;
-            ++marked;
-            const qint64 numLinha = readKey(in, "T14_NumLinha");
-            const QString acao = readString(in, "qAcao", 1).toString().toUpper();
-            const auto rows = [&] {
-                std::vector<QVariantList> r;
-                QSqlQuery q = db.exec("SELECT T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha, "
-                                      "T14_ValorTitulo FROM T14_EXTLIN WHERE T14_NumLinha = ?",
-                                      {numLinha});
-                while (q.next())
-                    r.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
-                return r;
-            }();
-            if (rows.empty()) throw RequestError("Linha do extrato não encontrada.", 404);
-            const qint64 banco = rows[0][0].toLongLong();
-            const int estado = rows[0][1].toInt();
-            const QDate data = QDate::fromString(rows[0][2].toString().left(10), Qt::ISODate);
-            const Money valor = moneyFromDb(rows[0][3]);
-            const QString linha = rows[0][4].toString();
-            int novo = estado;
+        struct Line
+        {
+            qint64 banco;
+            int estado;
+            QDate data;
+            Money valor;
+            QString linha;
+            bool titulo; // a collection return's line
+        };
+        std::map<qint64, Line> lines;
+        QVariantList keys;
+        for (const Marked& m : marked)
+            keys << m.numLinha;
+        inChunks(db,
+                 "SELECT T14_NumLinha, T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha, T14_ValorTitulo "
+                 "FROM T14_EXTLIN WHERE T14_NumLinha IN ({IN})",
+                 keys, [&](QSqlQuery& q) {
+                     lines[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toInt(),
+                                                       QDate::fromString(q.value(3).toString().left(10), Qt::ISODate),
+                                                       moneyFromDb(q.value(4)), q.value(5).toString(),
+                                                       !q.value(6).isNull()};
+                 });
+        // Matches already taken in the accounts of these lines.
+        std::set<std::pair<QString, qint64>> taken;
+        std::set<qint64> banks;
+        for (const auto& [k, l] : lines)
+            banks.insert(l.banco);
+        for (qint64 b : banks) {
+            QSqlQuery q = db.exec("SELECT T14_Tipo, T14_NumTitulo FROM T14_EXTLIN WHERE T14_NumBanco = ? AND "
+                                  "T14_Estado IN (1, 2) AND T14_NumTitulo IS NOT NULL",
+                                  {b});
+            while (q.next())
+                taken.insert({q.value(0).toString(), q.value(1).toLongLong()});
+        }
+        // The entries the lines are to match, by side.
+        struct Stored
+        {
+            bool open;
+            qint64 banco, versao;
+            Money valor, pago;
+        };
+        std::map<std::pair<QString, qint64>, Stored> entries;
+        for (const QString side : {QString("R"), QString("P")}) {
+            QVariantList ks;
+            for (const Marked& m : marked)
+                if (m.acao == "C" && m.tipo == side && m.titulo.isValid()) ks << m.titulo;
+            if (ks.isEmpty()) continue;
+            const EntryKind& ek = side == "R" ? receivables() : payables();
+            inChunks(db,
+                     QString("SELECT %1, %2, COALESCE(%3, -1), %4, %5, %6 FROM %7 WHERE %1 IN ({IN})")
+                         .arg(ek.f("NumTitulo"), ek.f("Quitacao"), ek.f("NumBanco"), ek.f("Versao"), ek.f("Valor"),
+                              ek.paid, ek.table),
+                     ks, [&](QSqlQuery& q) {
+                         entries[{side, q.value(0).toLongLong()}] = {q.value(1).isNull(), q.value(2).toLongLong(),
+                                                                     q.value(3).toLongLong(), moneyFromDb(q.value(4)),
+                                                                     moneyFromDb(q.value(5))};
+                     });
+        }
+
+        struct Change
+        {
+            qint64 numLinha;
+            int novo, lido;
             QVariant tipo, titulo, motivo;
-            if (acao == "D") {
-                if (estado == Settled)
+        };
+        std::vector<Change> changes;
+        std::vector<FullSettlement> full[2];
+        struct Single
+        {
+            bool receivable;
+            qint64 key;
+            QDate date;
+            Money amount;
+            qint64 bank;
+            bool whole;
+        };
+        std::vector<Single> singles;
+        for (const Marked& m : marked) {
+            const auto it = lines.find(m.numLinha);
+            if (it == lines.end()) throw RequestError("Linha do extrato não encontrada.", 404);
+            const Line& l = it->second;
+            Change c{m.numLinha, l.estado, l.estado, {}, {}, {}};
+            if (m.acao == "D") {
+                if (l.estado == Settled)
                     throw RequestError(QString("A linha %1 do extrato quitou um lançamento: para desfazer, estorne a "
                                                "quitação do lançamento.")
-                                           .arg(linha),
+                                           .arg(l.linha),
                                        409);
-                novo = ToReconcile;
+                c.novo = ToReconcile;
             } else {
-                if (estado != ToReconcile)
-                    throw RequestError(QString("A linha %1 do extrato já foi conciliada.").arg(linha), 409);
-                if (acao == "I") {
-                    motivo = readString(in, "T14_Motivo", 120).toString().trimmed();
-                    if (motivo.toString().isEmpty())
-                        throw RequestError(QString("Informe o motivo de ignorar a linha %1 do extrato.").arg(linha));
-                    novo = Ignored;
-                } else if (acao == "C") {
-                    const QString t = readString(in, "qTipo", 1).toString().toUpper();
-                    const QVariant k = readInteger(in, "qNumTitulo");
-                    if (t.isEmpty() || !k.isValid())
-                        throw RequestError(QString("Escolha o lançamento da linha %1 do extrato.").arg(linha));
-                    const bool credit = valor > Money();
+                if (l.estado != ToReconcile)
+                    throw RequestError(QString("A linha %1 do extrato já foi conciliada.").arg(l.linha), 409);
+                if (m.acao == "I") {
+                    if (m.motivo.isEmpty())
+                        throw RequestError(QString("Informe o motivo de ignorar a linha %1 do extrato.").arg(l.linha));
+                    c.novo = Ignored;
+                    c.motivo = m.motivo;
+                } else if (m.acao == "C") {
+                    const QString& t = m.tipo;
+                    if (t.isEmpty() || !m.titulo.isValid())
+                        throw RequestError(QString("Escolha o lançamento da linha %1 do extrato.").arg(l.linha));
+                    const bool credit = l.valor > Money();
                     if ((t == "R" && !credit) || (t == "P" && credit) || (t != "R" && t != "P" && t != "T"))
                         throw RequestError(QString("A linha %1 do extrato é um %2: não pode ser conciliada com esse "
                                                    "lançamento.")
-                                               .arg(linha, credit ? "crédito" : "débito"));
-                    if (exists(db, "SELECT 1 FROM T14_EXTLIN WHERE T14_Tipo = ? AND T14_NumTitulo = ? AND T14_Estado IN (1, 2)",
-                               {t, k}))
+                                               .arg(l.linha, credit ? "crédito" : "débito"));
+                    const qint64 k = m.titulo.toLongLong();
+                    if (!taken.insert({t, k}).second)
                         throw RequestError(
-                            QString("Esse lançamento já foi conciliado com outra linha do extrato (linha %1).").arg(linha), 409);
-                    const Money v = credit ? valor : -valor;
+                            QString("Esse lançamento já foi conciliado com outra linha do extrato (linha %1).").arg(l.linha),
+                            409);
+                    const Money v = credit ? l.valor : -l.valor;
                     if (t == "T") {
                         if (!exists(db,
                                     QString("SELECT 1 FROM T12_TRANSF WHERE T12_NumTransf = ? AND %1 = ? AND T12_Total = ?")
                                         .arg(credit ? "T12_NumBanco_C" : "T12_NumBanco_D"),
-                                    {k, banco, v.toString()}))
+                                    {k, l.banco, v.toString()}))
                             throw RequestError(QString("A transferência não confere com a linha %1 do extrato (conta "
                                                        "ou valor).")
-                                                   .arg(linha));
-                        novo = Reconciled;
+                                                   .arg(l.linha));
+                        c.novo = Reconciled;
                     } else {
-                        const EntryKind& ek = t == "R" ? receivables() : payables();
-                        std::vector<QVariantList> e;
-                        {
-                            QSqlQuery q = db.exec(QString("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                                                      .arg(ek.f("Quitacao"), ek.f("NumBanco"), ek.paid, ek.table,
-                                                           ek.f("NumTitulo")),
-                                                  {k});
-                            while (q.next())
-                                e.push_back({q.value(0), q.value(1), q.value(2)});
-                        }
-                        if (e.empty())
+                        const auto e = entries.find({t, k});
+                        if (e == entries.end())
                             throw RequestError("Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.",
                                                404);
-                        if (e[0][0].isNull()) {
-                            // A collection return pays the title whole: what the bank credited less the
-                            // title's value is interest (or, with the fee, a discount).
-                            settleFromStatement(db, req, t == "R", k.toLongLong(), data, v, banco,
-                                                !rows[0][5].isNull());
-                            novo = Settled;
+                        if (e->second.open) {
+                            if (v == e->second.valor)
+                                full[t == "R" ? 0 : 1].push_back({k, l.data, l.banco, e->second.versao});
+                            else
+                                singles.push_back({t == "R", k, l.data, v, l.banco, l.titulo});
+                            c.novo = Settled;
                         } else {
-                            if (e[0][1].toLongLong() != banco || moneyFromDb(e[0][2]) != v)
+                            if (e->second.banco != l.banco || e->second.pago != v)
                                 throw RequestError(QString("O lançamento quitado não confere com a linha %1 do extrato "
                                                            "(conta ou valor).")
-                                                       .arg(linha));
-                            novo = Reconciled;
+                                                       .arg(l.linha));
+                            c.novo = Reconciled;
                         }
                     }
-                    tipo = t;
-                    titulo = k;
+                    c.tipo = t;
+                    c.titulo = k;
                 } else {
-                    throw RequestError(QString("Ação inválida para a linha %1 do extrato.").arg(linha));
+                    throw RequestError(QString("Ação inválida para a linha %1 do extrato.").arg(l.linha));
                 }
             }
+            changes.push_back(c);
+        }
+        // The settlements, through the settlement's own paths.
+        settleInFull(db, req, true, full[0]);
+        settleInFull(db, req, false, full[1]);
+        for (const Single& x : singles)
+            settleFromStatement(db, req, x.receivable, x.key, x.date, x.amount, x.bank, x.whole);
+        for (const Change& c : changes) {
             QSqlQuery u = db.exec("UPDATE T14_EXTLIN SET T14_Estado = ?, T14_Tipo = ?, T14_NumTitulo = ?, "
                                   "T14_NumUsuario = ?, T14_Motivo = ? WHERE T14_NumLinha = ? AND T14_Estado = ?",
-                                  {novo, tipo, titulo, req.numUsuario, motivo, numLinha, estado});
+                                  {c.novo, c.tipo, c.titulo, req.numUsuario, c.motivo, c.numLinha, c.lido});
             const int n = u.numRowsAffected();
             u.finish();
             if (n != 1)
-                throw RequestError(QString("A linha %1 do extrato foi alterada por outro usuário.").arg(linha), 409);
+                throw RequestError(QString("A linha %1 do extrato foi alterada por outro usuário.")
+                                       .arg(lines[c.numLinha].linha),
+                                   409);
         }
-        if (marked == 0) throw RequestError("Não existem linhas do extrato selecionadas.");
     });
 }
 

@@ -978,4 +978,27 @@ qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 k
     return settleOne(db, k, req, in, key);
 }
 
+void settleInFull(Db& db, const Request& req, bool receivable, const std::vector<FullSettlement>& rows)
+{
+    if (rows.empty()) return;
+    const EntryKind& k = receivable ? receivables() : payables();
+    MemTable in;
+    in.addField(k.f("NumTitulo"), FT::Integer);
+    in.addField("qSelecao", FT::Boolean);
+    in.addField(k.f("Quitacao"), FT::Date);
+    in.addField(k.f("NumBanco"), FT::Integer);
+    in.addField(k.f("Versao"), FT::Integer);
+    in.open();
+    for (const FullSettlement& r : rows) {
+        in.append();
+        in.field(0)->setAsLargeInt(r.key);
+        in.field(1)->setAsBoolean(true);
+        in.field(2)->setAsDate(r.date);
+        in.field(3)->setAsLargeInt(r.bank);
+        in.field(4)->setAsLargeInt(r.versao);
+        in.post();
+    }
+    settleBatch(db, k, req, in);
+}
+
 } // namespace orv::server

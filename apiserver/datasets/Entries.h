@@ -41,4 +41,15 @@ const EntryKind& payables();
 qint64 settleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const QDate& date, Money amount,
                            qint64 bank, bool whole = false);
 
+// Entries settled in full, each on its date through its bank, as the batch settlement does (its
+// right, version check, audit; all or none), a few hundred per statement.
+struct FullSettlement
+{
+    qint64 key = 0;
+    QDate date;
+    qint64 bank = 0;
+    qint64 versao = 0; // the version the entry was read at
+};
+void settleInFull(Db& db, const Request& req, bool receivable, const std::vector<FullSettlement>& rows);
+
 } // namespace orv::server
