@@ -4,7 +4,8 @@
 // receivables and payables over 10 branches dated 01/2024 to 01/2027, clients, suppliers, bank
 // accounts and transfers. Entries due before today are mostly settled; about one settlement in
 // twelve is partial and leaves its open remainder (half of the older remainders settled later),
-// and about one settled entry in fifty was deleted (T06_EXCLUI/T07_EXCLUI, with when and who).
+// and about one settled entry in fifty was deleted (T06_EXCLUI/T07_EXCLUI, with when and who), as
+// was one transfer in fifty (T12_EXCLUI).
 // The live entries keep their numbers 1..N less the deleted ones' numbers, as in a real store.
 #include "BenchData.h"
 #include "core/Db.h"
@@ -96,6 +97,26 @@ inline QString iso(const QDate& d)
 inline QString cents(qint64 c)
 {
     return Money::fromUnits(c * 100).toString();
+}
+
+// About one transfer in fifty was deleted: moved from T12_TRANSF to T12_EXCLUI, deleted by the
+// administrator on its own date. Deterministic (by number), so it also completes a database loaded
+// before deleted transfers were part of the set. Returns how many were moved.
+inline qint64 deleteTransfers(server::Db& db)
+{
+    const QString when = db.isPostgres() ? "T12_Data + TIME '10:30:00'" : "T12_Data || ' 10:30:00'";
+    qint64 moved = 0;
+    db.transaction([&] {
+        db.exec(
+            "INSERT INTO T12_EXCLUI (T12_NumTransf, T12_NumFilial, T12_NumBanco_D, T12_NumBanco_C, "
+            "T12_Data, T12_Obs1, T12_Obs2, T12_Total, T12_Cheque, T12_Exclusao, T12_NumUsuarioExc, "
+            "T12_UsuarioExc) SELECT T12_NumTransf, 0, T12_NumBanco_D, T12_NumBanco_C, T12_Data, T12_Obs1, "
+            "T12_Obs2, T12_Total, T12_Cheque, " +
+            when + ", 1, 'ADMIN' FROM T12_TRANSF WHERE T12_NumTransf % 50 = 0");
+        QSqlQuery q = db.exec("DELETE FROM T12_TRANSF WHERE T12_NumTransf % 50 = 0");
+        moved = q.numRowsAffected();
+    });
+    return moved;
 }
 
 // Loads 'entries' receivables and entries/2 payables (live rows; the deleted ones come on top),
@@ -275,6 +296,7 @@ inline Data load(test::TestServer& s, int entries, int clients, int transfers)
                          cents(1000 + qint64(rng() % 1000000)), 0});
             }
         }
+        deleteTransfers(db);
         if (pg) {
             // Keys were given: move the sequences past them.
             for (const char* t :
