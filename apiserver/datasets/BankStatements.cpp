@@ -104,21 +104,33 @@ qint64 importStatement(Db& db, const Request& req, MemTable& in)
              f.closingBalance ? f.closingBalance->toString() : QVariant(),
              f.closingDate.isValid() ? f.closingDate.toString(Qt::ISODate) : QVariant(), now, req.numUsuario},
             "T13_NumExtrato");
-        int novas = 0, repetidas = 0;
-        for (const BankEvent& e : events) {
-            const QString k = lineKey(f, e, idCount, ordinal);
-            QSqlQuery q = db.exec(
-                "INSERT INTO T14_EXTLIN (T14_NumExtrato, T14_NumBanco, T14_Chave, T14_Linha, T14_Data, T14_Valor, "
-                "T14_ValorTitulo, T14_Tarifa, T14_Identificador, T14_Documento, T14_Historico) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (T14_NumBanco, T14_Chave) DO NOTHING",
-                {key, banco, k.left(160), e.line, dateOf(e).toString(Qt::ISODate), amountOf(e).toString(),
-                 e.faceValue ? QVariant(e.faceValue->toString()) : QVariant(),
-                 e.fee ? QVariant(e.fee->toString()) : QVariant(), e.id.left(60), e.document.left(30),
-                 e.memo.left(120)});
-            const int n = q.numRowsAffected();
+        // A line already kept for the account is skipped and counted as repeated. PostgreSQL takes
+        // the lines a hundred per statement (one round trip each); SQLite one by one through the
+        // same prepared statement (no round trips, and long lists of placeholders cost more).
+        int novas = 0;
+        const size_t Chunk = db.isPostgres() ? 100 : 1;
+        for (size_t from = 0; from < events.size(); from += Chunk) {
+            const size_t to = std::min(events.size(), from + Chunk);
+            QStringList tuples;
+            QVariantList params;
+            for (size_t i = from; i < to; ++i) {
+                const BankEvent& e = events[i];
+                tuples << "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                params << key << banco << lineKey(f, e, idCount, ordinal).left(160) << e.line
+                       << dateOf(e).toString(Qt::ISODate) << amountOf(e).toString()
+                       << (e.faceValue ? QVariant(e.faceValue->toString()) : QVariant())
+                       << (e.fee ? QVariant(e.fee->toString()) : QVariant()) << e.id.left(60) << e.document.left(30)
+                       << e.memo.left(120);
+            }
+            QSqlQuery q = db.exec("INSERT INTO T14_EXTLIN (T14_NumExtrato, T14_NumBanco, T14_Chave, T14_Linha, T14_Data, "
+                                  "T14_Valor, T14_ValorTitulo, T14_Tarifa, T14_Identificador, T14_Documento, "
+                                  "T14_Historico) VALUES " +
+                                      tuples.join(", ") + " ON CONFLICT (T14_NumBanco, T14_Chave) DO NOTHING",
+                                  params);
+            novas += q.numRowsAffected();
             q.finish();
-            n == 1 ? ++novas : ++repetidas;
         }
+        const int repetidas = int(events.size()) - novas;
         db.exec("UPDATE T13_EXTRATO SET T13_Linhas = ?, T13_Repetidas = ? WHERE T13_NumExtrato = ?",
                 {novas, repetidas, key});
     });
