@@ -79,7 +79,9 @@ std::vector<FieldDef> answerFields(const EntryKind& k, bool selection)
     return f;
 }
 
-QString selectList(const EntryKind& k, bool selection)
+// The partner's name: from the joined partner row 'c', or (byKey) looked up by key per entry. The
+// lookup keeps PostgreSQL from hashing every partner to name a month's few thousand entries.
+QString selectList(const EntryKind& k, bool selection, bool byKey = false)
 {
     QStringList s;
     for (const char* c : {"NumTitulo", "NumFilial"})
@@ -93,7 +95,9 @@ QString selectList(const EntryKind& k, bool selection)
     s << "t." + k.paid;
     for (const char* c : {"OrigParcial", "Parcela", "Obs1", "Obs2"})
         s << "t." + k.f(c);
-    s << "c." + k.partnerName;
+    s << (byKey ? QString("(SELECT c.%1 FROM %2 c WHERE c.%3 = t.%4)")
+                      .arg(k.partnerName, k.partnerTable, k.partnerKey, k.partner)
+                : "c." + k.partnerName);
     if (k.cheque) s << "t." + k.f("Cheque");
     s << "t." + k.f("Versao");
     if (selection) s << "0";
@@ -119,11 +123,12 @@ void search(Db& db, const EntryKind& k, const Request& req, MemTable& out, bool 
     const QString openIndex =
         !settled && !byNumber && !db.isPostgres() ? QString(" INDEXED BY IX_%1Abertos").arg(k.p) : QString();
     QString sql =
-        QString("SELECT %1 FROM %2 WHERE c.%3 = t.%4 AND t.%5 = ? AND t.%6 IS %7")
-            .arg(selectList(k, !settled),
-                 byName ? QString("%1 c CROSS JOIN %2 t").arg(k.partnerTable, k.table)
-                        : QString("%1 t%2 CROSS JOIN %3 c").arg(k.table, openIndex, k.partnerTable),
-                 k.partnerKey, k.partner, k.f("NumFilial"), k.f("Quitacao"), settled ? "NOT NULL" : "NULL");
+        byName ? QString("SELECT %1 FROM %2 c CROSS JOIN %3 t WHERE c.%4 = t.%5 AND t.%6 = ? AND t.%7 IS %8")
+                     .arg(selectList(k, !settled), k.partnerTable, k.table, k.partnerKey, k.partner, k.f("NumFilial"),
+                          k.f("Quitacao"), settled ? "NOT NULL" : "NULL")
+               : QString("SELECT %1 FROM %2 t%3 WHERE t.%4 = ? AND t.%5 IS %6")
+                     .arg(selectList(k, !settled, true), k.table, openIndex, k.f("NumFilial"), k.f("Quitacao"),
+                          settled ? "NOT NULL" : "NULL");
     QVariantList params{filial};
     if (byNumber) {
         const qint64 n = filtro.toLongLong(&ok);
