@@ -546,16 +546,53 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     e.cheque = 0;
     e.origParcial = 0;
     if (parcelas == 1 && !hasDigit(e.parcela)) e.parcela = label(1, 1);
-    qint64 firstKey = 0;
-    for (int i = 0; i < parcelas; ++i) {
+    auto instalment = [&](int i) {
         const Money value = Money::fromUnits((i == 0 ? first : share) * (Money::Scale / 100));
         e.valor = value;
         e.total = value;
         e.vencimento = due.addDays(qint64(i) * periodic);
         if (parcelas > 1) e.parcela = label(i + 1, parcelas);
-        const qint64 key = insertEntry(db, k, who, e);
-        if (i == 0) firstKey = key;
+        return e;
+    };
+    if (!db.isPostgres() || parcelas == 1) {
+        // SQLite answers each statement in the process itself: one insert per instalment.
+        qint64 firstKey = 0;
+        for (int i = 0; i < parcelas; ++i) {
+            const qint64 key = insertEntry(db, k, who, instalment(i));
+            if (i == 0) firstKey = key;
+        }
+        return firstKey;
     }
+    // PostgreSQL: a round trip per statement, so the instalments go a hundred per INSERT (their keys
+    // come back in the order of the rows) and their audit rows together.
+    constexpr int Chunk = 100;
+    std::vector<AuditRow> audit;
+    qint64 firstKey = 0;
+    for (int from = 0; from < parcelas; from += Chunk) {
+        const int to = std::min(parcelas, from + Chunk);
+        QStringList names, tuples;
+        QVariantList params;
+        for (int i = from; i < to; ++i) {
+            const Columns c = allColumns(k, instalment(i));
+            QStringList marks;
+            for (const auto& [name, value] : c) {
+                if (i == from) names << name;
+                marks << "?";
+                params << value;
+            }
+            tuples << "(" + marks.join(", ") + ")";
+            audit.push_back({k.table, 0, 'I', {}, auditOf(c)});
+        }
+        QSqlQuery q = db.exec(QString("INSERT INTO %1 (%2) VALUES %3 RETURNING %4")
+                                  .arg(k.table, names.join(", "), tuples.join(", "), k.f("NumTitulo")),
+                              params);
+        for (int i = from; i < to; ++i) {
+            if (!q.next()) throw Error("A inclusão das parcelas não devolveu os seus números.");
+            audit[size_t(i)].key = q.value(0).toLongLong();
+        }
+        if (from == 0) firstKey = audit.front().key;
+    }
+    recordAudits(db, who, audit);
     return firstKey;
 }
 
