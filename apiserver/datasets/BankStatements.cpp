@@ -257,7 +257,8 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         {"T14_Historico", FT::String, 120},  {"T14_Estado", FT::Integer},       {"T14_Tipo", FT::String, 1},
         {"T14_NumTitulo", FT::Integer},      {"qTipo", FT::String, 1},          {"qNumTitulo", FT::Integer},
         {"qQuitado", FT::Boolean},           {"qProposta", FT::String, 120},    {"qPontos", FT::Integer},
-        {"qCandidatos", FT::Integer}}; // candidates of the exact amount
+        {"qCandidatos", FT::Integer}, // candidates of the exact amount
+        {"T14_Motivo", FT::String, 120}}; // why the clerk ignored the line
     for (const FieldDef& f : fields)
         loader.addField(f);
     // The lines first, whole: the candidates' queries run on the same connection.
@@ -268,12 +269,12 @@ void statementLines(Db& db, const Request& req, MemTable& out)
     std::vector<Line> rows;
     {
         QSqlQuery q = db.exec("SELECT T14_NumLinha, T14_Linha, T14_Data, T14_Valor, T14_Identificador, "
-                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo FROM T14_EXTLIN "
+                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo, T14_Motivo FROM T14_EXTLIN "
                               "WHERE T14_NumExtrato = ? ORDER BY T14_Linha",
                               {extrato});
         while (q.next()) {
             Line l;
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 11; ++i)
                 l.v << q.value(i);
             rows.push_back(std::move(l));
         }
@@ -294,6 +295,7 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         loader.setInt(7, estado);
         if (!v[8].isNull()) loader.setString(8, v[8].toString());
         if (!v[9].isNull()) loader.setInt(9, v[9].toLongLong());
+        if (!v[10].isNull()) loader.setString(16, v[10].toString());
         if (estado == ToReconcile && valor != Money()) {
             std::vector<Candidate> cs = candidatesOf(db, banco, filial, data, valor);
             std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });

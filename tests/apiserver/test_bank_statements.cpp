@@ -185,8 +185,7 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
             tb->addField(l->fieldDef(i));
         tb->addField("qSelecao", FT::Boolean);
         tb->addField("qAcao", FT::String, 1);
-        tb->addField("T14_Motivo", FT::String, 120);
-        tb->open();
+        tb->open(); // T14_Motivo comes with the lines
         for (l->first(); !l->eof(); l->next()) {
             tb->append();
             for (int i = 0; i < l->fieldCount(); ++i)
@@ -229,6 +228,10 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
     EXPECT_EQ(estados[2][1].toInt(), 1);
     EXPECT_EQ(estados[2][2].toString(), "T");
     EXPECT_EQ(estados[3][1].toInt(), 4);
+    // The reason travels with the line.
+    auto depois = lines(r.text().toLongLong());
+    ASSERT_TRUE(depois->locate("T14_Identificador", "A4"));
+    EXPECT_EQ(depois->fieldByName("T14_Motivo")->asString(), "Tarifa lançada no fim do mês");
     // The settlement left its audit row like the editor's.
     EXPECT_GE(server().scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND chave = ?",
                               {right})
