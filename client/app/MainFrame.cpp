@@ -185,8 +185,9 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                      {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
                      {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
                  });
-    // One access right for the whole form: a denied user sees the entry disabled.
-    adicionaEntrada(PanelMenu3, lay3, QStringLiteral("Conciliacao"), QStringLiteral("Conciliação Bancária"),
+    // One access right for the whole form: a denied user sees the entry disabled. The entry says
+    // "Conciliação" (the sub-menu is narrow); the page and the right say "Conciliação Bancária".
+    adicionaEntrada(PanelMenu3, lay3, QStringLiteral("Conciliacao"), QStringLiteral("Conciliação"),
                     QStringLiteral("Importa o extrato do banco e concilia com os lançamentos."), QStringLiteral("lista"),
                     QStringLiteral("TFormT13_EXTRAT_Concil"), QStringLiteral("FIN_Conciliacao"), [this] {
                         alternaSubMenu(0);

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "core/FormRegistry.h"
 #include "registers/Frame.LookupBancos.h"
+#include "registers/FormModelo.Cadastros.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBGrid.h"
@@ -178,10 +179,10 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     LabelArquivo = new QLabel(QStringLiteral("Nenhum arquivo escolhido."), caixaConta);
     LabelArquivo->setObjectName(QStringLiteral("LabelArquivo"));
     LabelArquivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    BotaoArquivo = new QPushButton(QStringLiteral("Escolher arquivo..."), caixaConta);
+    BotaoArquivo = new QPushButton(QStringLiteral("Escolher &arquivo..."), caixaConta);
     BotaoArquivo->setObjectName(QStringLiteral("BotaoArquivo"));
     BotaoArquivo->setToolTip(QStringLiteral("Escolhe o extrato (OFX) ou o arquivo de retorno (CNAB) do banco."));
-    BotaoImportar = new QPushButton(QStringLiteral("Importar"), caixaConta);
+    BotaoImportar = new QPushButton(QStringLiteral("Im&portar"), caixaConta);
     BotaoImportar->setObjectName(QStringLiteral("BotaoImportar"));
     BotaoImportar->setToolTip(QStringLiteral("Envia o arquivo ao servidor. Linhas já importadas não se repetem."));
     auto* colArquivo = new QVBoxLayout;
@@ -223,17 +224,20 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     GridLinhas->setObjectName(QStringLiteral("GridLinhas"));
     GridLinhas->setDataSource(dsLinhas_);
     GridLinhas->setColumns({{QStringLiteral("qSelecao"), QStringLiteral("Conf."), 42, Qt::AlignCenter},
-                            {QStringLiteral("T14_Linha"), QStringLiteral("Linha"), 50},
-                            {QStringLiteral("T14_Data"), QStringLiteral("Data"), 82, Qt::AlignCenter},
-                            {QStringLiteral("T14_Valor"), QStringLiteral("Valor"), 100},
-                            {QStringLiteral("T14_Historico"), QStringLiteral("Histórico"), 220},
-                            {QStringLiteral("T14_Documento"), QStringLiteral("Documento"), 90},
-                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 120},
-                            {QStringLiteral("qMostra"), QStringLiteral("Proposta / lançamento"), 240},
+                            {QStringLiteral("T14_Linha"), QStringLiteral("Linha"), 45},
+                            {QStringLiteral("T14_Data"), QStringLiteral("Data"), 80, Qt::AlignCenter},
+                            {QStringLiteral("T14_Valor"), QStringLiteral("Valor"), 95},
+                            {QStringLiteral("T14_Historico"), QStringLiteral("Histórico"), 200},
+                            {QStringLiteral("T14_Documento"), QStringLiteral("Documento"), 80},
+                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 115},
+                            {QStringLiteral("qMostra"), QStringLiteral("Proposta / lançamento"), 300},
                             {QStringLiteral("qPontos"), QStringLiteral("Pontos"), 52}});
     GridLinhas->setItemDelegateForColumn(3, new DelegadoValor(MemLinhas, GridLinhas));
     GridLinhas->setToolTip(QStringLiteral("Espaço marca ou desmarca a linha; Enter confirma as propostas marcadas."));
+    // Tab leaves the grid for the buttons, as in every form; the arrows move between lines.
+    GridLinhas->setTabKeyNavigation(false);
     GridLinhas->installEventFilter(this);
+    connect(GridLinhas, &DBGrid::resized, this, [this] { RedimensionaDBGrid(GridLinhas); });
     connect(GridLinhas, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.column() == 0) MarcaLinha();
     });
@@ -247,13 +251,13 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     LabelResumo->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // ---- buttons ----------------------------------------------------------------------------
-    BotaoConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    BotaoConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
     BotaoConfirmar->setObjectName(QStringLiteral("BotaoConfirmar"));
     BotaoConfirmar->setToolTip(QStringLiteral("Confirma as propostas das linhas marcadas (Enter na grade)."));
-    BotaoIgnorar = new QPushButton(QStringLiteral("Ignorar"), this);
+    BotaoIgnorar = new QPushButton(QStringLiteral("&Ignorar"), this);
     BotaoIgnorar->setObjectName(QStringLiteral("BotaoIgnorar"));
     BotaoIgnorar->setToolTip(QStringLiteral("Deixa a linha selecionada fora da conciliação, com o motivo."));
-    BotaoDesfazer = new QPushButton(QStringLiteral("Desfazer"), this);
+    BotaoDesfazer = new QPushButton(QStringLiteral("&Desfazer"), this);
     BotaoDesfazer->setObjectName(QStringLiteral("BotaoDesfazer"));
     BotaoDesfazer->setToolTip(QStringLiteral("Volta a linha selecionada (conciliada ou ignorada) para a conciliar."));
     BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
@@ -335,7 +339,7 @@ bool TFormT13_EXTRAT_Concil::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
-            if (BotaoConfirmar->isEnabled()) BotaoConfirmarClick();
+            BotaoConfirmarClick();
             return true;
         }
     }
@@ -376,8 +380,7 @@ void TFormT13_EXTRAT_Concil::BotaoArquivoClick()
         escolhido = *arquivoAutomatico();
     } else {
         QFileDialog dlg(this, QStringLiteral("Arquivo do banco"), pastaExtratos(),
-                        QStringLiteral("Extratos e retornos (*.ofx *.OFX *.ret *.RET *.txt *.TXT *.rem *.REM);;"
-                                       "Todos os arquivos (*)"));
+                        QStringLiteral("Arquivos do banco (*.ofx *.ret *.txt);;Todos os arquivos (*)"));
         dlg.setObjectName(QStringLiteral("OpenDialog"));
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -557,7 +560,7 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
                 if (proposto)
                     mostra = proposta;
                 else if (candidatos > 1)
-                    mostra = QStringLiteral("%1 lançamentos do mesmo valor: nenhum se destaca").arg(candidatos);
+                    mostra = QStringLiteral("Empate: %1 lançamentos do mesmo valor").arg(candidatos);
                 else if (candidatos == 1)
                     mostra = QStringLiteral("1 lançamento do mesmo valor, sem outros indícios");
                 else
@@ -639,7 +642,7 @@ void TFormT13_EXTRAT_Concil::atualizaBotoes()
     const bool linhas = MemLinhas->active() && !MemLinhas->isEmpty();
     int estado = -1;
     if (linhas) estado = MemLinhas->fieldByName(QStringLiteral("T14_Estado"))->asInteger();
-    BotaoConfirmar->setEnabled(linhas);
+    BotaoConfirmar->setEnabled(marcadas_ > 0);
     BotaoIgnorar->setEnabled(estado == AConciliar);
     BotaoDesfazer->setEnabled(estado == Conciliada || estado == Ignorada);
     BotaoImportar->setEnabled(true);
@@ -696,7 +699,10 @@ void TFormT13_EXTRAT_Concil::BotaoConfirmarClick()
             !MemLinhas->stringAt(r, cTipo).isEmpty())
             linhas << r;
     if (linhas.isEmpty()) {
-        mostraErro(QStringLiteral("Não existem linhas com proposta marcadas para confirmar."));
+        if (DM)
+            DM->MyMessage(QStringLiteral("Não existem linhas com proposta marcadas para confirmar. Marque-as com a "
+                                         "barra de espaço."),
+                          QStringLiteral("OK"), this, TipoMensagem::Informacao);
         return;
     }
     const QString pergunta = linhas.size() == 1

@@ -372,7 +372,7 @@ private slots:
             menu.resize(1000, 700);
             menu.show();
             const int abas = menu.PageControl1->count();
-            QPushButton* entrada = menu.entrada("Conciliação Bancária");
+            QPushButton* entrada = menu.entrada("Conciliação");
             QVERIFY(entrada);
             QVERIFY(!entrada->isEnabled());
             entrada->click(); // a disabled button opens nothing
@@ -385,8 +385,8 @@ private slots:
         QVERIFY(sessao.entra("ADMIN", "ADMIN"));
         TFrameMenu menu;
         menu.show();
-        QVERIFY(menu.entrada("Conciliação Bancária")->isEnabled());
-        menu.entrada("Conciliação Bancária")->click();
+        QVERIFY(menu.entrada("Conciliação")->isEnabled());
+        menu.entrada("Conciliação")->click();
         QTRY_VERIFY(menu.PageControl1->currentWidget()->findChild<TFormT13_EXTRAT_Concil*>());
     }
 };
