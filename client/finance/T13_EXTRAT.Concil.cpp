@@ -463,6 +463,7 @@ void TFormT13_EXTRAT_Concil::BotaoImportarClick()
 void TFormT13_EXTRAT_Concil::carregaExtratos(qint64 escolher)
 {
     const qint64 conta = Frame_LookupBancos->frLookupBanco->keyValue();
+    const qint64 anterior = extratoAtual();
     const QSignalBlocker bloqueio(ComboExtrato);
     ComboExtrato->clear();
     MemExtratos->close();
@@ -496,10 +497,9 @@ void TFormT13_EXTRAT_Concil::carregaExtratos(qint64 escolher)
         }
     }
     int i = escolher > 0 ? ComboExtrato->findData(escolher) : -1;
-    if (i < 0) {
-        // Keep what the clerk was looking at when it is still there.
-        i = 0;
-    }
+    // A statement that brought nothing new is not listed: the clerk stays where he was.
+    if (i < 0 && anterior > 0) i = ComboExtrato->findData(anterior);
+    if (i < 0) i = 0;
     ComboExtrato->setCurrentIndex(ComboExtrato->count() ? i : -1);
     carregaLinhas();
 }
