@@ -11,8 +11,9 @@
 // window, entries already settled through the account, transfers of the account); a candidate
 // scores for the distance of its date, for a reference (its document or cheque number in the
 // line), for its partner's name in the line's text and for being the only one of that amount.
-// A line is proposed only when exactly one candidate reaches the threshold; otherwise it shows how
-// many there are and the clerk decides.
+// A line is proposed only when its best candidate reaches the threshold and leads the next by a
+// clear margin (a name shared by two invoices of one client decides nothing, the invoice's number
+// does); otherwise it shows how many there are and the clerk decides.
 #include "bankfiles/BankFile.h"
 #include "datasets/DataSetSupport.h"
 #include "datasets/Entries.h"
@@ -32,6 +33,7 @@ using FT = FieldType;
 const QString Right = "Conciliação Bancária";
 constexpr int WindowDays = 10;
 constexpr int Threshold = 50;
+constexpr int Margin = 20;
 
 enum State { ToReconcile = 0, Reconciled = 1, Settled = 2, Created = 3, Ignored = 4 };
 
@@ -303,7 +305,8 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         {"T14_Historico", FT::String, 120},  {"T14_Estado", FT::Integer},       {"T14_Tipo", FT::String, 1},
         {"T14_NumTitulo", FT::Integer},      {"qTipo", FT::String, 1},          {"qNumTitulo", FT::Integer},
         {"qQuitado", FT::Boolean},           {"qProposta", FT::String, 120},    {"qPontos", FT::Integer},
-        {"qCandidatos", FT::Integer}}; // candidates of the exact amount
+        {"qCandidatos", FT::Integer}, // candidates of the exact amount
+        {"T14_Motivo", FT::String, 120}}; // why the clerk ignored the line
     for (const FieldDef& f : fields)
         loader.addField(f);
     // The lines first, whole: the candidates' queries run on the same connection.
@@ -314,13 +317,13 @@ void statementLines(Db& db, const Request& req, MemTable& out)
     std::vector<Line> rows;
     {
         QSqlQuery q = db.exec("SELECT T14_NumLinha, T14_Linha, T14_Data, T14_Valor, T14_Identificador, "
-                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo, T14_ValorTitulo "
-                              "FROM T14_EXTLIN "
+                              "T14_Documento, T14_Historico, T14_Estado, T14_Tipo, T14_NumTitulo, T14_ValorTitulo, "
+                              "T14_Motivo FROM T14_EXTLIN "
                               "WHERE T14_NumExtrato = ? ORDER BY T14_Linha",
                               {extrato});
         while (q.next()) {
             Line l;
-            for (int i = 0; i < 11; ++i)
+            for (int i = 0; i < 12; ++i)
                 l.v << q.value(i);
             rows.push_back(std::move(l));
         }
@@ -348,6 +351,7 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         loader.setInt(7, estado);
         if (!v[8].isNull()) loader.setString(8, v[8].toString());
         if (!v[9].isNull()) loader.setInt(9, v[9].toLongLong());
+        if (!v[11].isNull()) loader.setString(16, v[11].toString());
         if (estado == ToReconcile && valor != Money()) {
             // A collection return's line is matched by the title's face value.
             const Money face = v[10].isNull() ? Money() : moneyFromDb(v[10]);
@@ -356,15 +360,14 @@ void statementLines(Db& db, const Request& req, MemTable& out)
                 candidates.of(credit, face > Money() ? face : (credit ? valor : -valor), data);
             std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });
             score(cs, data, v[4].toString() + ' ' + v[5].toString() + ' ' + v[6].toString());
-            int over = 0;
-            const Candidate* best = nullptr;
-            for (const Candidate& c : cs)
-                if (c.score >= Threshold) {
-                    ++over;
-                    if (!best || c.score > best->score) best = &c;
-                }
-            loader.setInt(15, int(cs.size()));
-            if (over == 1) {
+            // The best is proposed when it reaches the threshold and stands clear of the next one;
+            // two close candidates are a tie, left to the clerk.
+            std::sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+            const Candidate* best =
+                !cs.empty() && cs[0].score >= Threshold && (cs.size() == 1 || cs[0].score - cs[1].score >= Margin)
+                    ? &cs[0]
+                    : nullptr;
+            if (best) {
                 loader.setString(10, QString(best->tipo));
                 loader.setInt(11, best->key);
                 loader.setInt(12, best->settled ? 1 : 0);

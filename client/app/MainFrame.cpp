@@ -176,15 +176,26 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                         emit usuarios();
                     });
     lay2->addStretch();
-    preenche(PanelMenu3,
-             {
-                 {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
-                 {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
-                 {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
-                 {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
-                 {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
-             })
-        ->addStretch();
+    QVBoxLayout* lay3 =
+        preenche(PanelMenu3,
+                 {
+                     {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
+                     {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
+                     {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
+                     {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
+                     {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
+                 });
+    // One access right for the whole form: a denied user sees the entry disabled. The entry says
+    // "Conciliação" (the sub-menu is narrow); the page and the right say "Conciliação Bancária".
+    adicionaEntrada(PanelMenu3, lay3, QStringLiteral("Conciliacao"), QStringLiteral("Conciliação"),
+                    QStringLiteral("Importa o extrato do banco e concilia com os lançamentos."), QStringLiteral("lista"),
+                    QStringLiteral("TFormT13_EXTRAT_Concil"), QStringLiteral("FIN_Conciliacao"), [this] {
+                        alternaSubMenu(0);
+                        if (AcaoHabilitada(QStringLiteral("FIN_Conciliacao")))
+                            MostrarFormulario(QStringLiteral("TFormT13_EXTRAT_Concil"),
+                                              QStringLiteral("Conciliação Bancária"));
+                    });
+    lay3->addStretch();
     auto* lay4 = static_cast<QVBoxLayout*>(PanelMenu4->layout());
     adicionaEntrada(PanelMenu4, lay4, QStringLiteral("Historico"), QStringLiteral("Histórico"), QString(),
                     QStringLiteral("historico"), QStringLiteral("TFormSIS_FERRAM_Histor"),

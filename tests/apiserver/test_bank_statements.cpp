@@ -135,7 +135,10 @@ TEST_P(BankStatementsTest, AProposalNeedsMoreThanTheAmount)
                                                  {"T12_Obs1", FT::String, "Para o caixa"},
                                                  {"T12_Total", FT::Money, QVariant::fromValue(Money::fromInt(80))}}));
     ASSERT_EQ(t.status, 200) << t.text().toStdString();
-    const HttpResult r = import(api(), ofx({{D0, "100.00", "A1", "PIX RECEBIDO REF NF555"},
+    // Both entries are of the same client, whose name the credit also carries: the name decides
+    // nothing, the invoice's number does.
+    const QByteArray a1 = "PIX RECEBIDO " + mk.nomeCliente.toUtf8() + " REF NF555";
+    const HttpResult r = import(api(), ofx({{D0, "100.00", "A1", a1.constData()},
                                             {D0.addDays(1), "100.00", "A2", "DEPOSITO"},
                                             {D0, "-80.00", "A3", "TRANSF ENTRE CONTAS"},
                                             {D0, "-1.99", "A4", "TARIFA"}}));
@@ -191,8 +194,7 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
             tb->addField(l->fieldDef(i));
         tb->addField("qSelecao", FT::Boolean);
         tb->addField("qAcao", FT::String, 1);
-        tb->addField("T14_Motivo", FT::String, 120);
-        tb->open();
+        tb->open(); // T14_Motivo comes with the lines
         for (l->first(); !l->eof(); l->next()) {
             tb->append();
             for (int i = 0; i < l->fieldCount(); ++i)
@@ -235,6 +237,10 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
     EXPECT_EQ(estados[2][1].toInt(), 1);
     EXPECT_EQ(estados[2][2].toString(), "T");
     EXPECT_EQ(estados[3][1].toInt(), 4);
+    // The reason travels with the line.
+    auto depois = lines(r.text().toLongLong());
+    ASSERT_TRUE(depois->locate("T14_Identificador", "A4"));
+    EXPECT_EQ(depois->fieldByName("T14_Motivo")->asString(), "Tarifa lançada no fim do mês");
     // The settlement left its audit row like the editor's.
     EXPECT_GE(server().scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND chave = ?",
                               {right})
