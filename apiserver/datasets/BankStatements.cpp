@@ -367,6 +367,7 @@ void statementLines(Db& db, const Request& req, MemTable& out)
                 !cs.empty() && cs[0].score >= Threshold && (cs.size() == 1 || cs[0].score - cs[1].score >= Margin)
                     ? &cs[0]
                     : nullptr;
+            loader.setInt(15, int(cs.size()));
             if (best) {
                 loader.setString(10, QString(best->tipo));
                 loader.setInt(11, best->key);
