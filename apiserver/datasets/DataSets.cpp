@@ -14,6 +14,7 @@ void registerDataSets(DataSetRegistry& registry)
     registerTransferDataSets(registry);
     registerDashboardDataSets(registry);
     registerBankStatementDataSets(registry);
+    registerClosedPeriodDataSets(registry);
 }
 
 } // namespace orv::server

@@ -1,5 +1,6 @@
 #include "datasets/Entries.h"
 
+#include "datasets/ClosedPeriods.h"
 #include "datasets/Families.h"
 
 #include <QDateTime>
@@ -522,6 +523,8 @@ qint64 insertOpen(Db& db, const EntryKind& k, const Request& req, const MemTable
     requireRight(db, req.numUsuario, k.rightInsert);
     const ChangeAuthor who = authorOf(req);
     validateRecord(db, k, e);
+    // Every instalment shares the emission, and no due date comes before it.
+    requireOpenPeriod(db, req.numUsuario, e.filial, e.emissao);
     // Absent or empty: one instalment, every 30 days. A given value is taken as it is.
     const QVariant qParcelas = readInteger(in, "qParcelas"), qPeriodic = readInteger(in, "qPeriodic");
     const int parcelas = qParcelas.isValid() ? qParcelas.toInt() : 1;
@@ -602,6 +605,8 @@ qint64 insertCash(Db& db, const EntryKind& k, const Request& req, Entry e)
     if (!e.juros) e.juros = Money();
     validateRecord(db, k, e);
     validateSettlement(db, k, e);
+    requireOpenPeriod(db, req.numUsuario, e.filial, e.emissao);
+    requireOpenPeriod(db, req.numUsuario, e.filial, e.quitacao);
     const Money total = totalOf(k, e);
     e.total = total;
     e.origParcial = 0;
@@ -622,6 +627,9 @@ qint64 editOpen(Db& db, const EntryKind& k, const Request& req, const MemTable& 
     overlay(k, in, e, Take::All);
     e.quitacao = {};
     validateRecord(db, k, e);
+    // Neither taken out of a closed period nor moved into one.
+    requireOpenPeriod(db, req.numUsuario, stored->filial, stored->emissao);
+    requireOpenPeriod(db, req.numUsuario, e.filial, e.emissao);
     const Columns c = {
         {k.f("NumFilial"), e.filial},
         {k.partner, e.partner},
@@ -657,6 +665,8 @@ qint64 settleOne(Db& db, const EntryKind& k, const Request& req, const MemTable&
     if (!e.juros) e.juros = Money();
     validateRecord(db, k, e);
     validateSettlement(db, k, e);
+    // The settlement's own date; a remainder comes into being on that date too.
+    requireOpenPeriod(db, req.numUsuario, e.filial, e.quitacao);
     const Money total = totalOf(k, e);
     Columns c = {
         {k.partner, e.partner},
@@ -718,6 +728,8 @@ qint64 editSettled(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             overlay(k, in, e, Take::Descriptive);
             validateRecord(db, k, e);
             validateSettlement(db, k, e);
+            requireOpenPeriod(db, req.numUsuario, stored->filial, stored->quitacao);
+            requireOpenPeriod(db, req.numUsuario, e.filial, e.quitacao);
             Columns c = {
                 {k.partner, e.partner},      {k.f("NumPlano"), e.plano},
                 {k.f("NumCC"), e.cc},        {k.f("Documento"), e.documento},
@@ -849,6 +861,7 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                 const auto bank = std::make_pair(e.banco, e.filial);
                 validateSettlement(db, k, e, !banksChecked.count(bank));
                 banksChecked[bank] = true;
+                requireOpenPeriod(db, req.numUsuario, e.filial, row.quitacao);
             } catch (const RequestError& x) {
                 throw RequestError(QString("Lançamento %1: ").arg(row.key) + x.message(), x.status());
             }
@@ -893,6 +906,8 @@ void remove(Db& db, const EntryKind& k, const Request& req, qint64 key)
         if (stored->versao != read) throw RequestError(StaleRecordMessage, 409);
         const bool settled = stored->quitacao.isValid();
         requireRight(db, req.numUsuario, settled ? k.rightSettledRemove : k.rightRemove);
+        // The emission is the entry's first date: a settlement never comes before it.
+        requireOpenPeriod(db, req.numUsuario, stored->filial, stored->emissao);
         if (!deleteEntry(db, k, authorOf(req), *stored, settled))
             refuseChanged(db, k, key, StaleRecordMessage, StaleRecordMessage);
     });

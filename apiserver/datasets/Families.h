@@ -13,6 +13,7 @@ void registerEntryDataSets(DataSetRegistry& registry);     // 6, 7, 56, 57
 void registerTransferDataSets(DataSetRegistry& registry);  // 12
 void registerDashboardDataSets(DataSetRegistry& registry); // 60
 void registerBankStatementDataSets(DataSetRegistry& registry); // 70, 71
+void registerClosedPeriodDataSets(DataSetRegistry& registry); // 72, 73, 74
 void registerDashboardReports(ReportRegistry& registry);   // "FormGRF_DESPES_Receit"
 
 // The master registers as data, for the units that read them too (the listings).

@@ -1,5 +1,6 @@
 // Bank transfers (FLAG 12): a debit on one account and a credit on another on one date. They
 // belong to no branch; a deleted transfer is kept with when and who for the deletion report.
+#include "datasets/ClosedPeriods.h"
 #include "datasets/DataSetSupport.h"
 #include "datasets/Families.h"
 
@@ -109,6 +110,23 @@ void validate(Db& db, const Transfer& t)
     if (t.obs1.isEmpty()) throw RequestError("A descrição da transferência precisa ser informada.");
 }
 
+// A stored transfer's date, in the branch of each of its accounts (nothing when it does not exist:
+// the write or delete tells that itself).
+void requireOpenPeriodOfStored(Db& db, int numUsuario, qint64 key)
+{
+    if (key <= 0 || key > std::numeric_limits<int>::max()) return;
+    QSqlQuery q = db.exec("SELECT T12_NumBanco_D, T12_NumBanco_C, T12_Data FROM T12_TRANSF WHERE T12_NumTransf = ?",
+                          {key});
+    if (!q.next()) return;
+    const int debito = q.value(0).toInt(), credito = q.value(1).toInt();
+    const QVariant d = q.value(2);
+    const QDate data = d.typeId() == QMetaType::QDate ? d.toDate()
+                                                       : QDate::fromString(d.toString().left(10), Qt::ISODate);
+    q.finish();
+    requireOpenPeriodOfBank(db, numUsuario, debito, data);
+    requireOpenPeriodOfBank(db, numUsuario, credito, data);
+}
+
 // The one place a transfer is written: a new one at version 0, an edit only over the version the
 // client read.
 qint64 store(Db& db, const ChangeAuthor& who, const Transfer& t, qint64 key, qint64 readVersion)
@@ -137,6 +155,9 @@ qint64 write(Db& db, const Request& req, MemTable& in)
             const qint64 read = key == 0 ? 0 : readRowVersion(in, "T12_Versao");
             const Transfer t = readTransfer(in);
             validate(db, t);
+            if (key != 0) requireOpenPeriodOfStored(db, req.numUsuario, key);
+            requireOpenPeriodOfBank(db, req.numUsuario, t.debito, t.data);
+            requireOpenPeriodOfBank(db, req.numUsuario, t.credito, t.data);
             last = store(db, ChangeAuthor{req.numUsuario, req.rotina}, t, key, read);
         }
     });
@@ -150,6 +171,7 @@ void remove(Db& db, const Request& req, qint64 key)
 {
     const qint64 read = readDeleteVersion(req, "T12_Versao");
     db.transaction([&] {
+        requireOpenPeriodOfStored(db, req.numUsuario, key);
         const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
         QSqlQuery q = db.exec(
             QString("INSERT INTO T12_EXCLUI (T12_NumTransf, T12_NumFilial, T12_NumBanco_D, T12_NumBanco_C, "

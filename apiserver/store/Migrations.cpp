@@ -41,12 +41,15 @@ QStringList splitStatements(const QString& script)
     const QStringList lines = script.split('\n');
     for (QString line : lines) {
         if (line.endsWith('\r')) line.chop(1);
-        if (line.trimmed().startsWith("--")) continue;
+        // Inside a dollar-quoted body (a PostgreSQL function) lines are kept as they are and a ';'
+        // ends no statement: the body closes with the second "$$".
+        const bool inBody = current.count(QStringLiteral("$$")) % 2 == 1;
+        if (!inBody && line.trimmed().startsWith("--")) continue;
         current += line + '\n';
         QString t = line;
         while (!t.isEmpty() && t.back().isSpace())
             t.chop(1);
-        if (t.endsWith(';')) {
+        if (t.endsWith(';') && current.count(QStringLiteral("$$")) % 2 == 0) {
             current = current.trimmed();
             current.chop(1); // the ';'
             if (!current.trimmed().isEmpty()) out << current.trimmed();

@@ -20,6 +20,7 @@ struct Migration
 
 // The migrations for a back end, in order (Error for a malformed file name or a number used twice).
 QList<Migration> availableMigrations(Backend backend, const QString& folder = ":/migrations");
+// Statements end with a ";" that ends a line, outside a dollar-quoted ($$) function body.
 QStringList splitStatements(const QString& script);
 // Applies what is missing; returns the names applied. Error names the file and the statement.
 QStringList migrate(Db& db, const QString& folder = ":/migrations");

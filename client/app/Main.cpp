@@ -102,6 +102,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
     connect(FrameMenu1, &TFrameMenu::sair, this, &QWidget::close);
     connect(FrameMenu1, &TFrameMenu::configuracao, this, &TFormMain::ConfiguracaoClick);
     connect(FrameMenu1, &TFrameMenu::usuarios, this, &TFormMain::UsuariosClick);
+    connect(FrameMenu1, &TFrameMenu::fechamento, this, &TFormMain::FechamentoClick);
 
     resize(1024, 738);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -369,6 +370,22 @@ void TFormMain::UsuariosClick()
         DM->MyMessage(
             QStringLiteral("Somente o usuário administrador pode acessar a configuração do sistema."),
             QStringLiteral("OK"), this, TipoMensagem::Informacao);
+}
+
+void TFormMain::FechamentoClick()
+{
+    QString token;
+    if (TFormT01_USUARI_Login2::Confirma(this, &token)) {
+        if (FabricaFormulario f = fabricaFormulario(QStringLiteral("TFormT15_FECHAM_Altera"))) {
+            QWidget* w = f(this);
+            AnexaTokenFormulario(w, token);
+            if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+            delete w;
+        }
+    } else {
+        DM->MyMessage(QStringLiteral("Somente o usuário administrador pode fechar ou reabrir períodos."),
+                      QStringLiteral("OK"), this, TipoMensagem::Informacao);
+    }
 }
 
 void TFormMain::closeEvent(QCloseEvent* e)

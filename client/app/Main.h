@@ -50,6 +50,7 @@ public:
     // "Configuração" and "Usuários": the administrator check first.
     void ConfiguracaoClick();
     void UsuariosClick();
+    void FechamentoClick(); // "Fechamento de Período", behind the administrator check
     // The shortcut was written in this run (T03_CriarAtalho on).
     bool atalhoCriado() const { return atalhoCriado_; }
     // Process id of the server this window started (-1 when it started none).

@@ -211,6 +211,13 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                         if (AcaoHabilitada(QStringLiteral("FER_AlteraSenha")))
                             abreModal(QStringLiteral("TFormT01_USUARI_Senha1"));
                     });
+    // Behind the administrator's check, as the users and the settings.
+    adicionaEntrada(PanelMenu4, lay4, QStringLiteral("Fechamento"), QStringLiteral("Fechamento"),
+                    QStringLiteral("Fechamento de Período"), QStringLiteral("lista"),
+                    QStringLiteral("TFormT15_FECHAM_Altera"), QString(), [this] {
+                        alternaSubMenu(0);
+                        emit fechamento();
+                    });
     lay4->addStretch();
 
     // ---- content -----------------------------------------------------------------------------

@@ -68,6 +68,7 @@ signals:
     void sair();          // "Sair"
     void configuracao();  // "Configuração"
     void usuarios();      // "Usuários"
+    void fechamento();    // "Fechamento de Período"
 
 public slots:
     void BotaoAbreFechaMenuClick();

@@ -139,3 +139,12 @@ TEST(StoreStatements, SplitAtSemicolonsThatEndALine)
                         "INSERT INTO a\n VALUES ('x');  \r\nSELECT 1"),
         (QStringList{"CREATE TABLE a (x TEXT DEFAULT 'a;b')", "INSERT INTO a\n VALUES ('x')", "SELECT 1"}));
 }
+
+TEST(StoreStatements, AFunctionBodyIsOneStatement)
+{
+    EXPECT_EQ(splitStatements("CREATE FUNCTION f() RETURNS VOID AS $$\nBEGIN\n  -- kept\n  PERFORM 1;\nEND\n"
+                              "$$ LANGUAGE plpgsql;\nSELECT 2;"),
+              (QStringList{"CREATE FUNCTION f() RETURNS VOID AS $$\nBEGIN\n  -- kept\n  PERFORM 1;\nEND\n"
+                           "$$ LANGUAGE plpgsql",
+                           "SELECT 2"}));
+}
