@@ -20,6 +20,8 @@
 #include "datasets/Families.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <map>
 #include <set>
@@ -172,9 +174,30 @@ struct Candidate
     qint64 key = 0;
     bool settled = false;
     QDate date;
+    Money amount; // open: its value; settled: what was received or paid; transfer: its total
     QString document, partner, description;
     int score = 0;
 };
+
+using Taken = std::set<std::pair<QChar, qint64>>;
+
+// The layer of a statement's lines: an OFX statement shows the account's movements, a collection
+// return the titles' events; an entry is matched once in each.
+QChar layerOf(const QString& format)
+{
+    return format == "OFX" ? u'M' : u'T';
+}
+
+// The entries and transfers already matched in one account and layer.
+Taken takenIn(Db& db, qint64 banco, QChar layer)
+{
+    Taken taken;
+    QSqlQuery q = db.exec("SELECT T18_Tipo, T18_NumTitulo FROM T18_EXTTIT WHERE T18_NumBanco = ? AND T18_Camada = ?",
+                          {banco, QString(layer)});
+    while (q.next())
+        taken.insert({q.value(0).toString().at(0), q.value(1).toLongLong()});
+    return taken;
+}
 
 QString plain(const QString& s)
 {
@@ -223,9 +246,18 @@ public:
                 const QString ch = t.value(2).toString();
                 k.document = ch == "0" ? QString() : ch;
                 k.description = "Transferência " + t.value(3).toString();
+                k.amount = moneyFromDb(t.value(4));
                 byAmount_[{credit, moneyFromDb(t.value(4)).units()}].push_back(k);
             }
         }
+    }
+
+    // The entries settled through the account on one day, on one side.
+    const std::vector<Candidate>& settledOn(bool credit, const QDate& date) const
+    {
+        static const std::vector<Candidate> none;
+        const auto it = settledOn_.find({credit, date});
+        return it == settledOn_.end() ? none : it->second;
     }
 
     // The candidates of one line: the exact amount (positive), within the window of its date.
@@ -241,6 +273,7 @@ public:
 
 private:
     std::map<std::pair<bool, qint64>, std::vector<Candidate>> byAmount_;
+    std::map<std::pair<bool, QDate>, std::vector<Candidate>> settledOn_;
 
     void read(Db& db, const QString& sql, const QVariantList& params, bool credit, bool settled)
     {
@@ -256,7 +289,9 @@ private:
             const QString ch = q.value(4).toString();
             if (ch != "0" && !ch.isEmpty() && k.document.isEmpty()) k.document = ch;
             k.description = QString("%1 %2 - %3").arg(credit ? "Receber" : "Pagar", k.document, k.partner);
-            byAmount_[{credit, moneyFromDb(q.value(5)).units()}].push_back(k);
+            k.amount = moneyFromDb(q.value(5));
+            byAmount_[{credit, k.amount.units()}].push_back(k);
+            if (settled) settledOn_[{credit, k.date}].push_back(k);
         }
     }
 };
@@ -277,26 +312,121 @@ void score(std::vector<Candidate>& cs, const QDate& data, const QString& text)
     }
 }
 
-// GET FLAG 70, FILTRO = statement: its lines, each with its state and its proposal.
-void statementLines(Db& db, const Request& req, MemTable& out)
+// A statement's account, branch and layer, and what is already matched there.
+struct Statement
 {
-    bool ok = false;
-    const qint64 extrato = req.filtro.trimmed().toLongLong(&ok);
-    if (!ok) throw RequestError("Informe o extrato.");
-    QSqlQuery h = db.exec("SELECT e.T13_NumBanco, b.T10_NumFilial FROM T13_EXTRATO e JOIN T10_BANCOS b ON "
-                          "b.T10_NumBanco = e.T13_NumBanco WHERE e.T13_NumExtrato = ?",
+    qint64 banco = 0;
+    int filial = 0;
+    QChar layer;
+    Taken taken;
+};
+
+Statement statementOf(Db& db, qint64 extrato)
+{
+    QSqlQuery h = db.exec("SELECT e.T13_NumBanco, b.T10_NumFilial, e.T13_Formato FROM T13_EXTRATO e JOIN T10_BANCOS b "
+                          "ON b.T10_NumBanco = e.T13_NumBanco WHERE e.T13_NumExtrato = ?",
                           {extrato});
     if (!h.next()) throw RequestError("Extrato não encontrado.", 404);
-    const qint64 banco = h.value(0).toLongLong();
-    const int filial = h.value(1).toInt();
+    Statement st;
+    st.banco = h.value(0).toLongLong();
+    st.filial = h.value(1).toInt();
+    st.layer = layerOf(h.value(2).toString());
     h.finish();
-    // Entries and transfers already taken by a reconciled line are nobody else's candidates.
-    std::set<std::pair<QChar, qint64>> taken;
-    QSqlQuery tk = db.exec("SELECT T14_Tipo, T14_NumTitulo FROM T14_EXTLIN WHERE T14_NumBanco = ? AND T14_Estado IN (1, 2) "
-                           "AND T14_NumTitulo IS NOT NULL",
-                           {banco});
-    while (tk.next())
-        taken.insert({tk.value(0).toString().at(0), tk.value(1).toLongLong()});
+    st.taken = takenIn(db, st.banco, st.layer);
+    return st;
+}
+
+// One line to reconcile, as the matching sees it.
+struct LineToMatch
+{
+    QDate data;
+    Money valor, face; // face: a collection return's title value (zero otherwise)
+    QString texto;     // identifier, document and history together
+};
+
+// The candidates of a line, scored, best first.
+std::vector<Candidate> ranked(const Candidates& all, const Taken& taken, const LineToMatch& l)
+{
+    const bool credit = l.valor > Money();
+    std::vector<Candidate> cs = all.of(credit, l.face > Money() ? l.face : (credit ? l.valor : -l.valor), l.data);
+    std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });
+    score(cs, l.data, l.texto);
+    std::stable_sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    return cs;
+}
+
+// The best is proposed when it reaches the threshold and stands clear of the next one; two close
+// candidates are a tie, left to the clerk.
+const Candidate* proposalOf(const std::vector<Candidate>& cs)
+{
+    return !cs.empty() && cs[0].score >= Threshold && (cs.size() == 1 || cs[0].score - cs[1].score >= Margin)
+               ? &cs[0]
+               : nullptr;
+}
+
+// A collection credit: the entries settled through the account on the line's day, not matched yet,
+// whose amounts add up to the line's exactly (two or more of them).
+std::vector<Candidate> groupOf(const Candidates& all, const Taken& taken, const LineToMatch& l)
+{
+    if (l.face > Money() || l.valor == Money()) return {};
+    const bool credit = l.valor > Money();
+    std::vector<Candidate> g;
+    Money sum;
+    for (const Candidate& c : all.settledOn(credit, l.data))
+        if (!taken.count({c.tipo, c.key})) {
+            g.push_back(c);
+            sum += c.amount;
+        }
+    if (g.size() < 2 || sum != (credit ? l.valor : -l.valor)) return {};
+    return g;
+}
+
+QString keysOf(const std::vector<Candidate>& g)
+{
+    QStringList k;
+    for (const Candidate& c : g)
+        k << QString::number(c.key);
+    return k.join(',');
+}
+
+QString groupText(const std::vector<Candidate>& g, bool credit, const QDate& d)
+{
+    return QString("%1 %2 quitados em %3")
+        .arg(g.size())
+        .arg(credit ? "recebimentos" : "pagamentos")
+        .arg(d.toString("dd/MM/yyyy"));
+}
+
+constexpr int GroupScore = 90;
+
+// GET FLAG 70, FILTRO = statement: its lines, each with its state and its proposal (qTitulos: the
+// entries of a collection credit, comma separated). FILTRO = "L" and a line's number: every
+// candidate of that line, best first, for the clerk to choose from.
+void lineCandidates(Db& db, qint64 numLinha, MemTable& out);
+
+void statementLines(Db& db, const Request& req, MemTable& out)
+{
+    const QString filtro = req.filtro.trimmed();
+    bool ok = false;
+    if (filtro.startsWith(u'L', Qt::CaseInsensitive)) {
+        const qint64 linha = filtro.mid(1).toLongLong(&ok);
+        if (!ok) throw RequestError("Informe a linha do extrato.");
+        lineCandidates(db, linha, out);
+        return;
+    }
+    const qint64 extrato = filtro.toLongLong(&ok);
+    if (!ok) throw RequestError("Informe o extrato.");
+    const Statement st = statementOf(db, extrato);
+
+    // The entries each reconciled line matches, when there are several.
+    std::map<qint64, QStringList> matches;
+    {
+        QSqlQuery q = db.exec("SELECT t.T18_NumLinha, t.T18_NumTitulo FROM T18_EXTTIT t JOIN T14_EXTLIN l ON "
+                              "l.T14_NumLinha = t.T18_NumLinha WHERE l.T14_NumExtrato = ? ORDER BY t.T18_NumTitulo",
+                              {extrato});
+        while (q.next())
+            matches[q.value(0).toLongLong()] << q.value(1).toString();
+    }
 
     MemTable::Loader loader(out);
     const std::vector<FieldDef> fields = {
@@ -306,7 +436,8 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         {"T14_NumTitulo", FT::Integer},      {"qTipo", FT::String, 1},          {"qNumTitulo", FT::Integer},
         {"qQuitado", FT::Boolean},           {"qProposta", FT::String, 120},    {"qPontos", FT::Integer},
         {"qCandidatos", FT::Integer}, // candidates of the exact amount
-        {"T14_Motivo", FT::String, 120}}; // why the clerk ignored the line
+        {"T14_Motivo", FT::String, 120}, // why the clerk ignored the line
+        {"qTitulos", FT::String, 2000}};
     for (const FieldDef& f : fields)
         loader.addField(f);
     // The lines first, whole: the candidates' queries run on the same connection.
@@ -334,17 +465,18 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         if (!first.isValid() || d < first) first = d;
         if (!last.isValid() || d > last) last = d;
     }
-    const Candidates candidates(db, banco, filial, first, last);
+    const Candidates candidates(db, st.banco, st.filial, first, last);
     for (const Line& row : rows) {
         const QVariantList& v = row.v;
-        const QDate data = QDate::fromString(v[2].toString().left(10), Qt::ISODate);
-        const Money valor = moneyFromDb(v[3]);
+        const LineToMatch l{QDate::fromString(v[2].toString().left(10), Qt::ISODate), moneyFromDb(v[3]),
+                            v[10].isNull() ? Money() : moneyFromDb(v[10]),
+                            v[4].toString() + ' ' + v[5].toString() + ' ' + v[6].toString()};
         const int estado = v[7].toInt();
         loader.beginRow();
         loader.setInt(0, v[0].toLongLong());
         loader.setInt(1, v[1].toLongLong());
-        loader.setDate(2, data);
-        loader.setMoney(3, valor);
+        loader.setDate(2, l.data);
+        loader.setMoney(3, l.valor);
         loader.setString(4, v[4].toString());
         loader.setString(5, v[5].toString());
         loader.setString(6, v[6].toString());
@@ -352,30 +484,88 @@ void statementLines(Db& db, const Request& req, MemTable& out)
         if (!v[8].isNull()) loader.setString(8, v[8].toString());
         if (!v[9].isNull()) loader.setInt(9, v[9].toLongLong());
         if (!v[11].isNull()) loader.setString(16, v[11].toString());
-        if (estado == ToReconcile && valor != Money()) {
-            // A collection return's line is matched by the title's face value.
-            const Money face = v[10].isNull() ? Money() : moneyFromDb(v[10]);
-            const bool credit = valor > Money();
-            std::vector<Candidate> cs =
-                candidates.of(credit, face > Money() ? face : (credit ? valor : -valor), data);
-            std::erase_if(cs, [&](const Candidate& c) { return taken.count({c.tipo, c.key}) > 0; });
-            score(cs, data, v[4].toString() + ' ' + v[5].toString() + ' ' + v[6].toString());
-            // The best is proposed when it reaches the threshold and stands clear of the next one;
-            // two close candidates are a tie, left to the clerk.
-            std::sort(cs.begin(), cs.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-            const Candidate* best =
-                !cs.empty() && cs[0].score >= Threshold && (cs.size() == 1 || cs[0].score - cs[1].score >= Margin)
-                    ? &cs[0]
-                    : nullptr;
+        if (const auto m = matches.find(v[0].toLongLong()); m != matches.end() && m->second.size() > 1)
+            loader.setString(17, m->second.join(','));
+        if (estado == ToReconcile && l.valor != Money()) {
+            const std::vector<Candidate> cs = ranked(candidates, st.taken, l);
             loader.setInt(15, int(cs.size()));
-            if (best) {
+            if (const Candidate* best = proposalOf(cs)) {
                 loader.setString(10, QString(best->tipo));
                 loader.setInt(11, best->key);
                 loader.setInt(12, best->settled ? 1 : 0);
                 loader.setString(13, best->description.left(120));
                 loader.setInt(14, best->score);
+            } else if (const auto g = groupOf(candidates, st.taken, l); !g.empty()) {
+                loader.setString(10, QString(g.front().tipo));
+                loader.setInt(11, g.front().key);
+                loader.setInt(12, 1);
+                loader.setString(13, groupText(g, l.valor > Money(), l.data).left(120));
+                loader.setInt(14, GroupScore);
+                loader.setString(17, keysOf(g).left(2000));
             }
         }
+        loader.endRow();
+    }
+    loader.finish();
+}
+
+void lineCandidates(Db& db, qint64 numLinha, MemTable& out)
+{
+    QSqlQuery q = db.exec("SELECT T14_NumExtrato, T14_Linha, T14_Data, T14_Valor, T14_ValorTitulo, T14_Identificador, "
+                          "T14_Documento, T14_Historico, T14_Estado FROM T14_EXTLIN WHERE T14_NumLinha = ?",
+                          {numLinha});
+    if (!q.next()) throw RequestError("Linha do extrato não encontrada.", 404);
+    const qint64 extrato = q.value(0).toLongLong();
+    const QString linha = q.value(1).toString();
+    const LineToMatch l{QDate::fromString(q.value(2).toString().left(10), Qt::ISODate), moneyFromDb(q.value(3)),
+                        q.value(4).isNull() ? Money() : moneyFromDb(q.value(4)),
+                        q.value(5).toString() + ' ' + q.value(6).toString() + ' ' + q.value(7).toString()};
+    const int estado = q.value(8).toInt();
+    q.finish();
+    if (estado != ToReconcile) throw RequestError(QString("A linha %1 do extrato já foi conciliada.").arg(linha), 409);
+    const Statement st = statementOf(db, extrato);
+    const Candidates candidates(db, st.banco, st.filial, l.data, l.data);
+    const std::vector<Candidate> cs = ranked(candidates, st.taken, l);
+    const std::vector<Candidate> g = groupOf(candidates, st.taken, l);
+
+    MemTable::Loader loader(out);
+    for (const FieldDef& f : std::vector<FieldDef>{{"qTipo", FT::String, 1},
+                                                   {"qNumTitulo", FT::Integer},
+                                                   {"qQuitado", FT::Boolean},
+                                                   {"qData", FT::Date},
+                                                   {"qDocumento", FT::String, 30},
+                                                   {"qNome", FT::String, 50},
+                                                   {"qValor", FT::Money},
+                                                   {"qProposta", FT::String, 120},
+                                                   {"qPontos", FT::Integer},
+                                                   {"qTitulos", FT::String, 2000}})
+        loader.addField(f);
+    if (!g.empty()) {
+        Money sum;
+        for (const Candidate& c : g)
+            sum += c.amount;
+        loader.beginRow();
+        loader.setString(0, QString(g.front().tipo));
+        loader.setInt(1, g.front().key);
+        loader.setInt(2, 1);
+        loader.setDate(3, l.data);
+        loader.setMoney(6, sum);
+        loader.setString(7, groupText(g, l.valor > Money(), l.data).left(120));
+        loader.setInt(8, GroupScore);
+        loader.setString(9, keysOf(g).left(2000));
+        loader.endRow();
+    }
+    for (const Candidate& c : cs) {
+        loader.beginRow();
+        loader.setString(0, QString(c.tipo));
+        loader.setInt(1, c.key);
+        loader.setInt(2, c.settled ? 1 : 0);
+        loader.setDate(3, c.date);
+        loader.setString(4, c.document.left(30));
+        loader.setString(5, c.partner.left(50));
+        loader.setMoney(6, c.amount);
+        loader.setString(7, c.description.left(120));
+        loader.setInt(8, c.score);
         loader.endRow();
     }
     loader.finish();
@@ -405,9 +595,16 @@ template <class F> void inChunks(Db& db, const QString& sql, const QVariantList&
 // PUT FLAG 70: the marked lines (qSelecao) with what to do (qAcao): "C" confirms the match
 // qTipo/qNumTitulo (an open entry is settled through the settlement's own paths: in full as the
 // batch settlement does when the line pays exactly its value, else as the settlement editor does;
-// a settled entry or a transfer is recorded as the line's match), "I" ignores the line with its
-// reason (T14_Motivo), "D" puts a reconciled or ignored line back to be reconciled. All or
-// nothing; the lines, the entries and the matches already taken are read a few hundred at a time.
+// a settled entry or a transfer is recorded as the line's match) or, with qTitulos, the entries
+// settled through the account that one collection credit stands for (their amounts must add up to
+// the line's); "N" creates the entry the books lacked (a fee, a credit of interest) settled on the
+// line's date through the account, as a cash entry: qNumParceiro (client of a credit, supplier of
+// a debit), qNumPlano, qNumCC, qHistorico, qDocumento, qNumFilial (the account's when absent); "I"
+// ignores the line with its reason (T14_Motivo); "D" puts a line back to be reconciled: a
+// reconciled or ignored one at once, one that settled an entry by undoing that settlement, one
+// that created an entry by deleting it, while nothing has touched the entry since and no line of another file of the account
+// matches it. All or nothing; the lines, the entries and the matches already taken are read a few
+// hundred at a time.
 void confirm(Db& db, const Request& req, MemTable& in)
 {
     if (!in.active() || in.isEmpty()) throw RequestError("O documento enviado não contém registros.");
@@ -416,6 +613,9 @@ void confirm(Db& db, const Request& req, MemTable& in)
         qint64 numLinha;
         QString acao, tipo, motivo;
         QVariant titulo;
+        std::vector<qint64> titulos;
+        QVariant filial, parceiro, plano, cc; // "N": the entry to create
+        QString documento, historico;
     };
     std::vector<Marked> marked;
     for (in.first(); !in.eof(); in.next()) {
@@ -427,7 +627,23 @@ void confirm(Db& db, const Request& req, MemTable& in)
         m.tipo = in.findField("qTipo") ? readString(in, "qTipo", 1).toString().toUpper() : QString();
         m.titulo = in.findField("qNumTitulo") ? readInteger(in, "qNumTitulo") : QVariant();
         m.motivo = in.findField("T14_Motivo") ? readString(in, "T14_Motivo", 120).toString().trimmed() : QString();
-        marked.push_back(m);
+        if (in.findField("qTitulos"))
+            for (const QString& k : readString(in, "qTitulos", 20000).toString().split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const qint64 n = k.trimmed().toLongLong(&ok);
+                if (!ok || n <= 0) throw RequestError("Os lançamentos escolhidos para a linha do extrato são inválidos.");
+                m.titulos.push_back(n);
+            }
+        if (m.acao == "N") {
+            auto integer = [&](const char* name) { return in.findField(name) ? readInteger(in, name) : QVariant(); };
+            m.filial = integer("qNumFilial");
+            m.parceiro = integer("qNumParceiro");
+            m.plano = integer("qNumPlano");
+            m.cc = integer("qNumCC");
+            m.documento = in.findField("qDocumento") ? readString(in, "qDocumento", 10).toString().trimmed() : QString();
+            m.historico = in.findField("qHistorico") ? readString(in, "qHistorico", 60).toString().trimmed() : QString();
+        }
+        marked.push_back(std::move(m));
     }
     if (marked.empty()) throw RequestError("Não existem linhas do extrato selecionadas.");
     db.transaction([&] {
@@ -439,62 +655,74 @@ void confirm(Db& db, const Request& req, MemTable& in)
             Money valor;
             QString linha;
             bool titulo; // a collection return's line
+            QChar layer;
         };
         std::map<qint64, Line> lines;
         QVariantList keys;
         for (const Marked& m : marked)
             keys << m.numLinha;
         inChunks(db,
-                 "SELECT T14_NumLinha, T14_NumBanco, T14_Estado, T14_Data, T14_Valor, T14_Linha, T14_ValorTitulo "
-                 "FROM T14_EXTLIN WHERE T14_NumLinha IN ({IN})",
+                 "SELECT l.T14_NumLinha, l.T14_NumBanco, l.T14_Estado, l.T14_Data, l.T14_Valor, l.T14_Linha, "
+                 "l.T14_ValorTitulo, e.T13_Formato FROM T14_EXTLIN l JOIN T13_EXTRATO e ON e.T13_NumExtrato = "
+                 "l.T14_NumExtrato WHERE l.T14_NumLinha IN ({IN})",
                  keys, [&](QSqlQuery& q) {
                      lines[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toInt(),
                                                        QDate::fromString(q.value(3).toString().left(10), Qt::ISODate),
                                                        moneyFromDb(q.value(4)), q.value(5).toString(),
-                                                       !q.value(6).isNull()};
+                                                       !q.value(6).isNull(), layerOf(q.value(7).toString())};
                  });
-        // Matches already taken in the accounts of these lines.
-        std::set<std::pair<QString, qint64>> taken;
-        std::set<qint64> banks;
+        // Matches already taken in the accounts and layers of these lines.
+        std::map<std::pair<qint64, QChar>, Taken> taken;
         for (const auto& [k, l] : lines)
-            banks.insert(l.banco);
-        for (qint64 b : banks) {
-            QSqlQuery q = db.exec("SELECT T14_Tipo, T14_NumTitulo FROM T14_EXTLIN WHERE T14_NumBanco = ? AND "
-                                  "T14_Estado IN (1, 2) AND T14_NumTitulo IS NOT NULL",
-                                  {b});
-            while (q.next())
-                taken.insert({q.value(0).toString(), q.value(1).toLongLong()});
-        }
-        // The entries the lines are to match, by side.
+            if (!taken.count({l.banco, l.layer})) taken[{l.banco, l.layer}] = takenIn(db, l.banco, l.layer);
+        // The entries the lines are to match, by side, with their settlement's columns as they are.
         struct Stored
         {
             bool open;
             qint64 banco, versao;
             Money valor, pago;
+            QJsonObject before;
         };
         std::map<std::pair<QString, qint64>, Stored> entries;
-        for (const QString side : {QString("R"), QString("P")}) {
+        for (const QString& side : {QString("R"), QString("P")}) {
             QVariantList ks;
-            for (const Marked& m : marked)
-                if (m.acao == "C" && m.tipo == side && m.titulo.isValid()) ks << m.titulo;
+            for (const Marked& m : marked) {
+                if (m.acao != "C" || m.tipo != side) continue;
+                if (m.titulo.isValid()) ks << m.titulo;
+                for (qint64 k : m.titulos)
+                    ks << k;
+            }
             if (ks.isEmpty()) continue;
             const EntryKind& ek = side == "R" ? receivables() : payables();
+            const QStringList cols = settlementColumnNames(side == "R");
             inChunks(db,
-                     QString("SELECT %1, %2, COALESCE(%3, -1), %4, %5, %6 FROM %7 WHERE %1 IN ({IN})")
+                     QString("SELECT %1, %2, COALESCE(%3, -1), %4, %5, %6, %7 FROM %8 WHERE %1 IN ({IN})")
                          .arg(ek.f("NumTitulo"), ek.f("Quitacao"), ek.f("NumBanco"), ek.f("Versao"), ek.f("Valor"),
-                              ek.paid, ek.table),
+                              ek.paid, cols.join(", "), ek.table),
                      ks, [&](QSqlQuery& q) {
-                         entries[{side, q.value(0).toLongLong()}] = {q.value(1).isNull(), q.value(2).toLongLong(),
-                                                                     q.value(3).toLongLong(), moneyFromDb(q.value(4)),
-                                                                     moneyFromDb(q.value(5))};
+                         Stored s{q.value(1).isNull(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                                  moneyFromDb(q.value(4)), moneyFromDb(q.value(5)), {}};
+                         for (int i = 0; i < cols.size(); ++i) {
+                             const QVariant v = q.value(6 + i);
+                             s.before.insert(cols[i], v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+                         }
+                         entries[{side, q.value(0).toLongLong()}] = std::move(s);
                      });
         }
 
+        struct Match
+        {
+            QString tipo;
+            qint64 key;
+            bool settles = false, full = false, created = false;
+            StatementSettlement s;
+        };
         struct Change
         {
             qint64 numLinha;
             int novo, lido;
             QVariant tipo, titulo, motivo;
+            std::vector<Match> matches;
         };
         std::vector<Change> changes;
         std::vector<FullSettlement> full[2];
@@ -508,17 +736,20 @@ void confirm(Db& db, const Request& req, MemTable& in)
             bool whole;
         };
         std::vector<Single> singles;
+        struct Creation
+        {
+            size_t change; // index in 'changes'
+            bool receivable;
+            StatementEntry e;
+        };
+        std::vector<Creation> creations;
         for (const Marked& m : marked) {
             const auto it = lines.find(m.numLinha);
             if (it == lines.end()) throw RequestError("Linha do extrato não encontrada.", 404);
             const Line& l = it->second;
-            Change c{m.numLinha, l.estado, l.estado, {}, {}, {}};
+            Taken& tk = taken[{l.banco, l.layer}];
+            Change c{m.numLinha, l.estado, l.estado, {}, {}, {}, {}};
             if (m.acao == "D") {
-                if (l.estado == Settled)
-                    throw RequestError(QString("A linha %1 do extrato quitou um lançamento: para desfazer, estorne a "
-                                               "quitação do lançamento.")
-                                           .arg(l.linha),
-                                       409);
                 c.novo = ToReconcile;
             } else {
                 if (l.estado != ToReconcile)
@@ -530,19 +761,52 @@ void confirm(Db& db, const Request& req, MemTable& in)
                     c.motivo = m.motivo;
                 } else if (m.acao == "C") {
                     const QString& t = m.tipo;
-                    if (t.isEmpty() || !m.titulo.isValid())
+                    if (t.isEmpty() || (!m.titulo.isValid() && m.titulos.empty()))
                         throw RequestError(QString("Escolha o lançamento da linha %1 do extrato.").arg(l.linha));
                     const bool credit = l.valor > Money();
-                    if ((t == "R" && !credit) || (t == "P" && credit) || (t != "R" && t != "P" && t != "T"))
+                    if ((t == "R" && !credit) || (t == "P" && credit) || (t != "R" && t != "P" && t != "T") ||
+                        (t == "T" && !m.titulos.empty()))
                         throw RequestError(QString("A linha %1 do extrato é um %2: não pode ser conciliada com esse "
                                                    "lançamento.")
                                                .arg(l.linha, credit ? "crédito" : "débito"));
-                    const qint64 k = m.titulo.toLongLong();
-                    if (!taken.insert({t, k}).second)
-                        throw RequestError(
-                            QString("Esse lançamento já foi conciliado com outra linha do extrato (linha %1).").arg(l.linha),
-                            409);
                     const Money v = credit ? l.valor : -l.valor;
+                    auto take = [&](qint64 k) {
+                        if (!tk.insert({t.at(0), k}).second)
+                            throw RequestError(QString("Esse lançamento já foi conciliado com outra linha do extrato "
+                                                       "(linha %1).")
+                                                   .arg(l.linha),
+                                               409);
+                    };
+                    if (!m.titulos.empty()) {
+                        // A collection credit: entries already settled through the account, adding up to it.
+                        Money sum;
+                        for (qint64 k : m.titulos) {
+                            const auto e = entries.find({t, k});
+                            if (e == entries.end())
+                                throw RequestError(
+                                    "Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.", 404);
+                            if (e->second.open || e->second.banco != l.banco)
+                                throw RequestError(QString("O lançamento nº %1 não foi quitado pela conta da linha %2 "
+                                                           "do extrato.")
+                                                       .arg(k)
+                                                       .arg(l.linha));
+                            take(k);
+                            sum += e->second.pago;
+                            c.matches.push_back({t, k});
+                        }
+                        if (sum != v)
+                            throw RequestError(QString("A soma dos lançamentos escolhidos não confere com o valor da "
+                                                       "linha %1 do extrato.")
+                                                   .arg(l.linha));
+                        c.novo = Reconciled;
+                        c.tipo = t;
+                        c.titulo = m.titulos.front();
+                        changes.push_back(std::move(c));
+                        continue;
+                    }
+                    const qint64 k = m.titulo.toLongLong();
+                    take(k);
+                    Match match{t, k};
                     if (t == "T") {
                         if (!exists(db,
                                     QString("SELECT 1 FROM T12_TRANSF WHERE T12_NumTransf = ? AND %1 = ? AND T12_Total = ?")
@@ -558,10 +822,15 @@ void confirm(Db& db, const Request& req, MemTable& in)
                             throw RequestError("Lançamento não encontrado. Ele pode ter sido excluído por outro usuário.",
                                                404);
                         if (e->second.open) {
-                            if (v == e->second.valor)
+                            match.settles = true;
+                            match.s.before = e->second.before;
+                            if (v == e->second.valor) {
+                                match.full = true;
+                                match.s.versao = e->second.versao + 1; // the batch settlement counts it up once
                                 full[t == "R" ? 0 : 1].push_back({k, l.data, l.banco, e->second.versao});
-                            else
+                            } else {
                                 singles.push_back({t == "R", k, l.data, v, l.banco, l.titulo});
+                            }
                             c.novo = Settled;
                         } else {
                             if (e->second.banco != l.banco || e->second.pago != v)
@@ -571,19 +840,157 @@ void confirm(Db& db, const Request& req, MemTable& in)
                             c.novo = Reconciled;
                         }
                     }
+                    c.matches.push_back(std::move(match));
                     c.tipo = t;
                     c.titulo = k;
+                } else if (m.acao == "N") {
+                    // A new entry, settled on the line's date through the account: a fee, an
+                    // interest credit, a payment the books did not have.
+                    if (l.valor == Money()) throw RequestError(QString("A linha %1 do extrato não tem valor.").arg(l.linha));
+                    const bool credit = l.valor > Money();
+                    StatementEntry e;
+                    e.filial = m.filial.isValid() ? m.filial.toInt() : 0;
+                    if (e.filial <= 0) {
+                        QSqlQuery b = db.exec("SELECT T10_NumFilial FROM T10_BANCOS WHERE T10_NumBanco = ?", {l.banco});
+                        e.filial = b.next() ? b.value(0).toInt() : 0;
+                    }
+                    if (e.filial <= 0)
+                        throw RequestError(QString("Informe a filial do lançamento da linha %1 do extrato (a conta é "
+                                                   "de todas as filiais).")
+                                               .arg(l.linha));
+                    e.partner = m.parceiro.isValid() ? m.parceiro.toInt() : -1;
+                    e.plano = m.plano.isValid() ? m.plano.toInt() : -1;
+                    e.cc = m.cc.isValid() ? m.cc.toInt() : -1;
+                    e.date = l.data;
+                    e.amount = credit ? l.valor : -l.valor;
+                    e.bank = l.banco;
+                    e.documento = m.documento.left(10);
+                    e.obs1 = m.historico.left(60);
+                    creations.push_back({changes.size(), credit, e});
+                    c.novo = Created;
+                    c.tipo = credit ? "R" : "P";
                 } else {
                     throw RequestError(QString("Ação inválida para a linha %1 do extrato.").arg(l.linha));
                 }
             }
-            changes.push_back(c);
+            changes.push_back(std::move(c));
+        }
+        // Undoing first: what it frees may be matched by the lines that follow.
+        for (const Change& c : changes) {
+            if (c.novo != ToReconcile) continue;
+            const Line& l = lines[c.numLinha];
+            if (c.lido == Settled || c.lido == Created) {
+                struct Row
+                {
+                    QString tipo;
+                    qint64 key;
+                    bool quitou;
+                    StatementSettlement s;
+                    bool traced;
+                    bool criou = false;
+                };
+                std::vector<Row> rows;
+                QSqlQuery q = db.exec("SELECT T18_Tipo, T18_NumTitulo, T18_Quitou, T18_Versao, T18_Restante, "
+                                      "T18_VersaoRestante, T18_Antes FROM T18_EXTTIT WHERE T18_NumLinha = ?",
+                                      {c.numLinha});
+                while (q.next()) {
+                    Row r{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt() == 1, {}, !q.value(6).isNull(),
+                          q.value(2).toInt() == 2};
+                    r.s.versao = q.value(3).toLongLong();
+                    r.s.remainder = q.value(4).toLongLong();
+                    r.s.remainderVersao = q.value(5).toLongLong();
+                    r.s.before = QJsonDocument::fromJson(q.value(6).toString().toUtf8()).object();
+                    rows.push_back(std::move(r));
+                }
+                q.finish();
+                for (const Row& r : rows) {
+                    if (!r.quitou && !r.criou) continue;
+                    if (!r.traced && !r.criou)
+                        throw RequestError(QString("A linha %1 do extrato quitou o lançamento nº %2 antes que a "
+                                                   "conciliação pudesse ser desfeita: altere ou exclua a quitação no "
+                                                   "próprio lançamento.")
+                                               .arg(l.linha)
+                                               .arg(r.key),
+                                           409);
+                    QSqlQuery d = db.exec("SELECT l.T14_Linha FROM T18_EXTTIT t JOIN T14_EXTLIN l ON l.T14_NumLinha = "
+                                          "t.T18_NumLinha WHERE t.T18_NumBanco = ? AND t.T18_Tipo = ? AND "
+                                          "t.T18_NumTitulo = ? AND t.T18_NumLinha <> ?",
+                                          {l.banco, r.tipo, r.key, c.numLinha});
+                    if (d.next())
+                        throw RequestError(QString("O lançamento nº %1, quitado pela linha %2 do extrato, está "
+                                                   "conciliado com a linha %3 de outro arquivo da conta: desfaça "
+                                                   "aquela linha antes.")
+                                               .arg(r.key)
+                                               .arg(l.linha, d.value(0).toString()),
+                                           409);
+                    d.finish();
+                    if (r.criou)
+                        deleteCreatedFromStatement(db, req, r.tipo == "R", r.key, r.s.versao, l.linha);
+                    else
+                        unsettleFromStatement(db, req, r.tipo == "R", r.key, r.s, l.linha);
+                }
+            }
+            db.exec("DELETE FROM T18_EXTTIT WHERE T18_NumLinha = ?", {c.numLinha});
         }
         // The settlements, through the settlement's own paths.
         settleInFull(db, req, true, full[0]);
         settleInFull(db, req, false, full[1]);
         for (const Single& x : singles)
             settleFromStatement(db, req, x.receivable, x.key, x.date, x.amount, x.bank, x.whole);
+        for (const Creation& x : creations) {
+            Change& c = changes[x.change];
+            const QString linha = lines[c.numLinha].linha;
+            qint64 key = 0;
+            try {
+                key = createFromStatement(db, req, x.receivable, x.e);
+            } catch (const RequestError& e) {
+                throw RequestError(QString("Linha %1 do extrato: %2").arg(linha, e.message()), e.status());
+            }
+            Match m{x.receivable ? "R" : "P", key};
+            m.created = true;
+            const EntryKind& ek = x.receivable ? receivables() : payables();
+            QSqlQuery v = db.exec(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(ek.f("Versao"), ek.table, ek.f("NumTitulo")),
+                                  {key});
+            if (v.next()) m.s.versao = v.value(0).toLongLong();
+            c.titulo = key;
+            c.matches.push_back(std::move(m));
+        }
+        // What each line matched, with what undoes a settlement; a hundred rows per statement.
+        QStringList tuples;
+        QVariantList params;
+        int pending = 0;
+        auto flush = [&] {
+            if (!pending) return;
+            QSqlQuery q = db.exec("INSERT INTO T18_EXTTIT (T18_NumLinha, T18_NumBanco, T18_Camada, T18_Tipo, "
+                                  "T18_NumTitulo, T18_Quitou, T18_Versao, T18_Restante, T18_VersaoRestante, "
+                                  "T18_Antes) VALUES " +
+                                      tuples.join(", ") + " ON CONFLICT DO NOTHING",
+                                  params);
+            const int n = q.numRowsAffected();
+            q.finish();
+            if (n != pending)
+                throw RequestError("Um dos lançamentos já foi conciliado com outra linha do extrato por outro usuário.",
+                                   409);
+            tuples.clear();
+            params.clear();
+            pending = 0;
+        };
+        for (Change& c : changes) {
+            const Line& l = lines[c.numLinha];
+            for (Match& m : c.matches) {
+                if (m.settles && !m.full) traceSettlement(db, m.tipo == "R", m.key, m.s);
+                tuples << "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                params << c.numLinha << l.banco << QString(l.layer) << m.tipo << m.key
+                       << (m.created ? 2 : m.settles ? 1 : 0)
+                       << (m.settles || m.created ? QVariant(m.s.versao) : QVariant())
+                       << (m.s.remainder ? QVariant(m.s.remainder) : QVariant())
+                       << (m.s.remainder ? QVariant(m.s.remainderVersao) : QVariant())
+                       << (m.settles ? QVariant(QString::fromUtf8(QJsonDocument(m.s.before).toJson(QJsonDocument::Compact)))
+                                     : QVariant());
+                if (++pending == 100) flush();
+            }
+        }
+        flush();
         for (const Change& c : changes) {
             QSqlQuery u = db.exec("UPDATE T14_EXTLIN SET T14_Estado = ?, T14_Tipo = ?, T14_NumTitulo = ?, "
                                   "T14_NumUsuario = ?, T14_Motivo = ? WHERE T14_NumLinha = ? AND T14_Estado = ?",

@@ -1058,4 +1058,104 @@ void settleInFull(Db& db, const Request& req, bool receivable, const std::vector
     settleBatch(db, k, req, in);
 }
 
+namespace {
+
+QStringList settlementColumnNames(const EntryKind& k)
+{
+    QStringList c = {k.f("Juros"), k.f("Total"), k.paid, k.f("NumBanco")};
+    if (k.cheque) c << k.f("Cheque");
+    return c;
+}
+
+} // namespace
+
+qint64 createFromStatement(Db& db, const Request& req, bool receivable, const StatementEntry& s)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    Entry e;
+    e.filial = s.filial;
+    e.partner = s.partner;
+    e.plano = s.plano;
+    e.cc = s.cc;
+    e.banco = int(s.bank);
+    e.emissao = e.vencimento = e.quitacao = s.date;
+    e.valor = s.amount;
+    e.pago = s.amount;
+    e.juros = Money();
+    e.documento = s.documento;
+    e.obs1 = s.obs1;
+    return insertCash(db, k, req, e);
+}
+
+void deleteCreatedFromStatement(Db& db, const Request& req, bool receivable, qint64 key, qint64 versao,
+                                const QString& linha)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    const auto stored = load(db, k, key);
+    if (!stored) throw RequestError(NotFound, 404);
+    if (!stored->quitacao.isValid() || stored->versao != versao)
+        throw RequestError(QString("O lançamento nº %1, criado pela linha %2 do extrato, foi alterado depois: exclua-o "
+                                   "no próprio lançamento.")
+                               .arg(key)
+                               .arg(linha),
+                           409);
+    requireRight(db, req.numUsuario, k.rightSettledRemove);
+    requireOpenPeriod(db, req.numUsuario, stored->filial, stored->emissao);
+    if (!deleteEntry(db, k, authorOf(req), *stored, true)) throw RequestError(StaleRecordMessage, 409);
+}
+
+QStringList settlementColumnNames(bool receivable)
+{
+    return settlementColumnNames(receivable ? receivables() : payables());
+}
+
+void traceSettlement(Db& db, bool receivable, qint64 key, StatementSettlement& s)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    QSqlQuery q = db.exec(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(k.f("Versao"), k.table, k.f("NumTitulo")),
+                          {key});
+    s.versao = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    QSqlQuery r = db.exec(QString("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 IS NULL ORDER BY %1 DESC")
+                              .arg(k.f("NumTitulo"), k.f("Versao"), k.table, k.f("OrigParcial"), k.f("Quitacao")),
+                          {key});
+    if (r.next()) {
+        s.remainder = r.value(0).toLongLong();
+        s.remainderVersao = r.value(1).toLongLong();
+    }
+}
+
+void unsettleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const StatementSettlement& s,
+                           const QString& linha)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    requireRight(db, req.numUsuario, k.rightSettle);
+    const auto stored = load(db, k, key);
+    const QString changed = QString("O lançamento nº %1 foi alterado depois que a linha %2 do extrato o quitou: a "
+                                    "quitação não pode mais ser desfeita pela conciliação.")
+                                .arg(key)
+                                .arg(linha);
+    if (!stored) throw RequestError(NotFound, 404);
+    if (!stored->quitacao.isValid() || stored->versao != s.versao) throw RequestError(changed, 409);
+    requireOpenPeriod(db, req.numUsuario, stored->filial, stored->quitacao);
+    const ChangeAuthor who = authorOf(req);
+    if (s.remainder > 0) {
+        const auto rest = load(db, k, s.remainder);
+        if (!rest || rest->quitacao.isValid() || rest->versao != s.remainderVersao)
+            throw RequestError(QString("O restante da quitação parcial (lançamento nº %1) foi alterado, quitado ou "
+                                       "excluído depois que a linha %2 do extrato o deixou em aberto: a quitação não "
+                                       "pode mais ser desfeita pela conciliação.")
+                                   .arg(s.remainder)
+                                   .arg(linha),
+                               409);
+        if (!deleteEntry(db, k, who, *rest, false)) throw RequestError(changed, 409);
+    }
+    Columns c = {{k.f("Quitacao"), QVariant()}};
+    for (const QString& name : settlementColumnNames(k)) {
+        const QJsonValue v = s.before.value(name);
+        c.push_back({name, v.isString() ? QVariant(v.toString()) : QVariant()});
+    }
+    if (!updateEntry(db, k, who, *stored, c, true, s.versao)) throw RequestError(changed, 409);
+}
+
 } // namespace orv::server

@@ -4,6 +4,8 @@
 // entries created settled, and the deletion that keeps settled entries for the deletion reports.
 #include "datasets/DataSetSupport.h"
 
+#include <QJsonObject>
+
 namespace orv::server {
 
 struct EntryKind
@@ -51,5 +53,41 @@ struct FullSettlement
     qint64 versao = 0; // the version the entry was read at
 };
 void settleInFull(Db& db, const Request& req, bool receivable, const std::vector<FullSettlement>& rows);
+
+// A receivable (or payable) created settled from a statement's line: the cash entry's rules, right
+// ("Recebimento Avulso"/"Pagamento Avulso"), validation, closed period and audit. Dated, due and
+// settled on 'date' for 'amount' through 'bank'; the key of the new entry.
+struct StatementEntry
+{
+    int filial = 0, partner = -1, plano = -1, cc = -1;
+    QDate date;
+    Money amount;
+    qint64 bank = 0;
+    QString documento, obs1;
+};
+qint64 createFromStatement(Db& db, const Request& req, bool receivable, const StatementEntry& s);
+
+// Deletes an entry created from a statement's line while it is still at 'versao' (as the deletion
+// of a settled entry does: kept in the deletion store, with its right and closed period).
+void deleteCreatedFromStatement(Db& db, const Request& req, bool receivable, qint64 key, qint64 versao,
+                                const QString& linha);
+
+// What a settlement from a statement leaves to undo it later: the settlement's columns as they were
+// before it (raw, nulls kept), and after it the entry's version and the remainder it left open.
+struct StatementSettlement
+{
+    QJsonObject before;
+    qint64 versao = 0;
+    qint64 remainder = 0, remainderVersao = 0;
+};
+QStringList settlementColumnNames(bool receivable); // the columns 'before' holds
+void traceSettlement(Db& db, bool receivable, qint64 key, StatementSettlement& s);
+
+// Undoes a settlement made from a statement's line ('linha' names it in the refusals): only while
+// the entry is still at the version the settlement left and its remainder still open and untouched.
+// The remainder is deleted and the entry's settlement columns go back to 'before'; the settlement
+// right, the closed period of its date, versions and audit as any change.
+void unsettleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const StatementSettlement& s,
+                           const QString& linha);
 
 } // namespace orv::server

@@ -3,6 +3,10 @@
 #include "Error.h"
 #include "core/FormRegistry.h"
 #include "registers/Frame.LookupBancos.h"
+#include "registers/Frame.LookupCCusto.h"
+#include "registers/Frame.LookupClient.h"
+#include "registers/Frame.LookupFornec.h"
+#include "registers/Frame.LookupPlaCon.h"
 #include "registers/FormModelo.Cadastros.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
@@ -12,6 +16,7 @@
 #include "widgets/EnterAsTab.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +58,65 @@ std::optional<QString>& motivoAutomatico()
     static std::optional<QString> m;
     return m;
 }
+
+// The candidates of one line, best first; Enter or a double click takes the one under the cursor.
+class DialogoCandidatos : public QDialog
+{
+public:
+    DialogoCandidatos(QWidget* pai, MemTable* candidatos, const QString& linha) : QDialog(pai)
+    {
+        setObjectName(QStringLiteral("DialogoCandidatos"));
+        setWindowTitle(QStringLiteral("Escolher o lançamento da linha"));
+        auto* rotulo = new QLabel(linha, this);
+        rotulo->setWordWrap(true);
+        ds_ = new DataSource(this, candidatos);
+        grade = new DBGrid(this);
+        grade->setObjectName(QStringLiteral("GridCandidatos"));
+        grade->setDataSource(ds_);
+        grade->setColumns({{QStringLiteral("qPontos"), QStringLiteral("Pontos"), 52},
+                           {QStringLiteral("qSituacaoC"), QStringLiteral("Situação"), 110},
+                           {QStringLiteral("qData"), QStringLiteral("Data"), 80, Qt::AlignCenter},
+                           {QStringLiteral("qValor"), QStringLiteral("Valor"), 95},
+                           {QStringLiteral("qProposta"), QStringLiteral("Lançamento"), 330}});
+        grade->setTabKeyNavigation(false);
+        grade->setMinimumSize(720, 260);
+        grade->installEventFilter(this);
+        connect(grade, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("BotaoOK"));
+        ok->setEnabled(candidatos->active() && !candidatos->isEmpty());
+        auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancela->setObjectName(QStringLiteral("BotaoCancelar"));
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
+        auto* botoes = new QHBoxLayout;
+        botoes->addWidget(new QLabel(QStringLiteral("Enter escolhe o lançamento da linha marcada; Esc volta."), this), 1);
+        botoes->addWidget(ok);
+        botoes->addWidget(cancela);
+        auto* lay = new QVBoxLayout(this);
+        lay->addWidget(rotulo);
+        lay->addWidget(grade, 1);
+        lay->addLayout(botoes);
+        grade->setFocus();
+    }
+    DBGrid* grade;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == grade && e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                if (ds_->dataSet() && !ds_->dataSet()->isEmpty()) accept();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(o, e);
+    }
+
+private:
+    DataSource* ds_;
+};
 
 QString dinheiro(Money v)
 {
@@ -128,6 +192,83 @@ public:
     QLineEdit* frMotivo;
 };
 
+// "Lançar": the entry a line stands for and the books lack. OK sends it ('envia' answers whether
+// the server took it); a refusal keeps the dialog open with what was typed.
+class DialogoLancamento : public QDialog
+{
+public:
+    DialogoLancamento(QWidget* pai, bool credito, const QString& filial, const QString& linha, const QString& historico,
+                      const QString& documento)
+        : QDialog(pai)
+    {
+        setObjectName(QStringLiteral("DialogoLancamento"));
+        setWindowTitle(credito ? QStringLiteral("Lançar recebimento da linha do extrato")
+                               : QStringLiteral("Lançar pagamento da linha do extrato"));
+        auto* rotulo = new QLabel(linha, this);
+        rotulo->setWordWrap(true);
+        if (credito) {
+            auto* c = new TFrame_LookupClient(this);
+            c->AtivaFiltro(filial, QStringLiteral("Inclui"));
+            parceiro = c->frLookupCliente;
+            frameParceiro = c;
+        } else {
+            auto* f = new TFrame_LookupFornec(this);
+            f->AtivaFiltro(filial, QStringLiteral("Inclui"));
+            parceiro = f->frLookupFornec;
+            frameParceiro = f;
+        }
+        auto* p = new TFrame_LookupPlaCon(this);
+        p->AtivaFiltro(filial, QStringLiteral("Inclui"), credito ? QStringLiteral("1") : QStringLiteral("0"));
+        plano = p->frLookupPlano;
+        auto* cc = new TFrame_LookupCCusto(this);
+        cc->AtivaFiltro(filial, QStringLiteral("Inclui"));
+        centro = cc->frLookupCCusto;
+        frHistorico = new QLineEdit(historico.left(60), this);
+        frHistorico->setObjectName(QStringLiteral("frHistorico"));
+        frHistorico->setMaxLength(60);
+        frDocumento = new QLineEdit(documento.left(10), this);
+        frDocumento->setObjectName(QStringLiteral("frDocumento"));
+        frDocumento->setMaxLength(10);
+        auto* rotHist = new QLabel(QStringLiteral("&Histórico"), this);
+        rotHist->setBuddy(frHistorico);
+        auto* rotDoc = new QLabel(QStringLiteral("D&ocumento"), this);
+        rotDoc->setBuddy(frDocumento);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("BotaoOK"));
+        ok->setDefault(true);
+        auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancela->setObjectName(QStringLiteral("BotaoCancelar"));
+        cancela->setAutoDefault(false);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (envia && envia(*this)) accept();
+        });
+        connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
+        auto* lay = new QVBoxLayout(this);
+        lay->addWidget(rotulo);
+        lay->addWidget(frameParceiro);
+        lay->addWidget(p);
+        lay->addWidget(cc);
+        lay->addWidget(rotHist);
+        lay->addWidget(frHistorico);
+        lay->addWidget(rotDoc);
+        lay->addWidget(frDocumento);
+        auto* botoes = new QHBoxLayout;
+        botoes->addStretch();
+        botoes->addWidget(ok);
+        botoes->addWidget(cancela);
+        lay->addLayout(botoes);
+        setMinimumWidth(460);
+        parceiro->setFocus();
+    }
+    QWidget* frameParceiro;
+    DBLookupCombo* parceiro;
+    DBLookupCombo* plano;
+    DBLookupCombo* centro;
+    QLineEdit* frHistorico;
+    QLineEdit* frDocumento;
+    std::function<bool(DialogoLancamento&)> envia;
+};
+
 QString pastaExtratos()
 {
     if (DM) {
@@ -163,8 +304,9 @@ void TFormT13_EXTRAT_Concil::setMotivoAutomatico(std::optional<QString> motivo)
 }
 
 TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
-    : QWidget(parent), MemLinhas(new MemTable(this)), MemExtratos(new MemTable(this))
+    : QWidget(parent), MemLinhas(new MemTable(this)), MemExtratos(new MemTable(this)), MemCandidatos(new MemTable(this))
 {
+    MemCandidatos->setObjectName(QStringLiteral("MemCandidatos"));
     setObjectName(QStringLiteral("FormT13_EXTRAT_Concil"));
     setWindowTitle(QStringLiteral("Conciliação Bancária"));
     MemLinhas->setObjectName(QStringLiteral("MemLinhas"));
@@ -263,10 +405,20 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
     auto* botoes = new QHBoxLayout;
-    for (QPushButton* b : {BotaoArquivo, BotaoImportar, BotaoConfirmar, BotaoIgnorar, BotaoDesfazer, BotaoFechar})
+    BotaoEscolher = new QPushButton(QStringLiteral("E&scolher... (F4)"), this);
+    BotaoEscolher->setObjectName(QStringLiteral("BotaoEscolher"));
+    BotaoEscolher->setToolTip(QStringLiteral("Mostra os lançamentos que a linha pode conciliar para escolher um."));
+    BotaoLancar = new QPushButton(QStringLiteral("&Lançar..."), this);
+    BotaoLancar->setObjectName(QStringLiteral("BotaoLancar"));
+    BotaoLancar->setToolTip(QStringLiteral("Cria o lançamento que falta nos livros (uma tarifa, um rendimento), já "
+                                           "quitado na data da linha por esta conta."));
+    for (QPushButton* b : {BotaoArquivo, BotaoImportar, BotaoConfirmar, BotaoEscolher, BotaoLancar, BotaoIgnorar,
+                           BotaoDesfazer, BotaoFechar})
         b->setAutoDefault(false);
     botoes->addWidget(BotaoConfirmar);
     botoes->addWidget(BotaoIgnorar);
+    botoes->addWidget(BotaoEscolher);
+    botoes->addWidget(BotaoLancar);
     botoes->addWidget(BotaoDesfazer);
     botoes->addStretch();
     botoes->addWidget(BotaoFechar);
@@ -282,7 +434,8 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     // Keyboard: the account, the file, the import, the statement, the filter, the lines, the
     // actions. Enter moves on (and presses a focused button); in the grid it confirms.
     QWidget* ordem[] = {Frame_LookupBancos->frLookupBanco, BotaoArquivo, BotaoImportar, ComboExtrato, ComboEstado,
-                        GridLinhas, BotaoConfirmar, BotaoIgnorar, BotaoDesfazer, BotaoFechar};
+                        GridLinhas, BotaoConfirmar, BotaoEscolher, BotaoLancar, BotaoIgnorar, BotaoDesfazer,
+                        BotaoFechar};
     for (size_t i = 0; i + 1 < std::size(ordem); ++i)
         setTabOrder(ordem[i], ordem[i + 1]);
     enterAsTab_ = new EnterAsTab(this);
@@ -298,6 +451,11 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     connect(BotaoConfirmar, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoConfirmarClick);
     connect(BotaoIgnorar, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoIgnorarClick);
     connect(BotaoDesfazer, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoDesfazerClick);
+    connect(BotaoEscolher, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoEscolherClick);
+    connect(BotaoLancar, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoLancarClick);
+    connect(GridLinhas, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.column() != 0) BotaoEscolherClick();
+    });
     connect(BotaoFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(MemLinhas, &MemTable::currentRowChanged, this, [this] { atualizaBotoes(); });
 
@@ -317,6 +475,10 @@ void TFormT13_EXTRAT_Concil::showEvent(QShowEvent* e)
 
 void TFormT13_EXTRAT_Concil::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F4) {
+        BotaoEscolherClick();
+        return;
+    }
     if (e->key() == Qt::Key_Escape) {
         close();
         return;
@@ -336,6 +498,10 @@ bool TFormT13_EXTRAT_Concil::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Space) {
             MarcaLinha();
+            return true;
+        }
+        if (k->key() == Qt::Key_F4) {
+            BotaoEscolherClick();
             return true;
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !k->isAutoRepeat()) {
@@ -370,6 +536,7 @@ void TFormT13_EXTRAT_Concil::setArquivo(const QString& caminho)
 void TFormT13_EXTRAT_Concil::contaMudou()
 {
     desmarcadas_.clear();
+    escolhidas_.clear();
     carregaExtratos(0);
 }
 
@@ -536,6 +703,8 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
         MemLinhas->addField(QStringLiteral("qSelecao"), FieldType::Boolean);
         MemLinhas->addField(QStringLiteral("qSituacao"), FieldType::String, 30);
         MemLinhas->addField(QStringLiteral("qMostra"), FieldType::String, 160);
+        if (!MemLinhas->findField(QStringLiteral("qTitulos")))
+            MemLinhas->addField(QStringLiteral("qTitulos"), FieldType::String, 2000);
         MemLinhas->open();
         const int n = resposta.fieldCount();
         for (resposta.first(); !resposta.eof(); resposta.next()) {
@@ -546,7 +715,13 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
             const QString proposta = resposta.fieldByName(QStringLiteral("qProposta"))->asString();
             const QString tipo = resposta.fieldByName(QStringLiteral("qTipo"))->asString();
             const qint64 numLinha = resposta.fieldByName(QStringLiteral("T14_NumLinha"))->asLargeInt();
-            const bool proposto = estado == AConciliar && !tipo.isEmpty();
+            if (estado != AConciliar) escolhidas_.remove(numLinha);
+            const auto escolha = escolhidas_.constFind(numLinha);
+            if (escolha != escolhidas_.constEnd()) {
+                aplicaEscolha(*escolha);
+                desmarcadas_.remove(numLinha);
+            }
+            const bool proposto = estado == AConciliar && (!tipo.isEmpty() || escolha != escolhidas_.constEnd());
             const bool marcada = proposto && !desmarcadas_.contains(numLinha);
             MemLinhas->fieldByName(QStringLiteral("qSelecao"))->setAsBoolean(marcada);
             const int e = std::clamp(estado, 0, 4);
@@ -557,7 +732,9 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
             QString mostra;
             if (estado == AConciliar) {
                 const int candidatos = resposta.fieldByName(QStringLiteral("qCandidatos"))->asInteger();
-                if (proposto)
+                if (escolha != escolhidas_.constEnd())
+                    mostra = QStringLiteral("Escolhido: ") + escolha->texto;
+                else if (proposto)
                     mostra = proposta;
                 else if (candidatos > 1)
                     mostra = QStringLiteral("Empate: %1 lançamentos do mesmo valor").arg(candidatos);
@@ -574,7 +751,14 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
                                      : t == QLatin1String("P") ? QStringLiteral("Conta a pagar")
                                      : t == QLatin1String("T") ? QStringLiteral("Transferência")
                                                                : QString();
-                if (!nome.isEmpty()) mostra = QStringLiteral("%1 nº %2").arg(nome).arg(k);
+                const QString varios = resposta.fieldByName(QStringLiteral("qTitulos"))->asString();
+                if (!varios.isEmpty())
+                    mostra = QStringLiteral("%1 nº %2")
+                                 .arg(t == QLatin1String("R") ? QStringLiteral("Contas a receber")
+                                                              : QStringLiteral("Contas a pagar"),
+                                      QString(varios).replace(u',', QStringLiteral(", ")));
+                else if (!nome.isEmpty())
+                    mostra = QStringLiteral("%1 nº %2").arg(nome).arg(k);
             }
             MemLinhas->fieldByName(QStringLiteral("qMostra"))->setAsString(mostra.left(160));
             MemLinhas->post();
@@ -644,13 +828,16 @@ void TFormT13_EXTRAT_Concil::atualizaBotoes()
     if (linhas) estado = MemLinhas->fieldByName(QStringLiteral("T14_Estado"))->asInteger();
     BotaoConfirmar->setEnabled(marcadas_ > 0);
     BotaoIgnorar->setEnabled(estado == AConciliar);
-    BotaoDesfazer->setEnabled(estado == Conciliada || estado == Ignorada);
+    BotaoDesfazer->setEnabled(estado == Conciliada || estado == Quitou || estado == Criou || estado == Ignorada);
+    BotaoEscolher->setEnabled(estado == AConciliar);
+    BotaoLancar->setEnabled(estado == AConciliar);
     BotaoImportar->setEnabled(true);
 }
 
 // ---- actions ----------------------------------------------------------------------------------
 
-bool TFormT13_EXTRAT_Concil::envia(const QList<int>& linhas, const QString& acao, const QString& motivo)
+bool TFormT13_EXTRAT_Concil::envia(const QList<int>& linhas, const QString& acao, const QString& motivo,
+                                   const QList<std::pair<QString, QVariant>>& extras)
 {
     MemTable envio;
     envio.addField(QStringLiteral("T14_NumLinha"), FieldType::Integer);
@@ -659,7 +846,12 @@ bool TFormT13_EXTRAT_Concil::envia(const QList<int>& linhas, const QString& acao
     envio.addField(QStringLiteral("qTipo"), FieldType::String, 1);
     envio.addField(QStringLiteral("qNumTitulo"), FieldType::Integer);
     envio.addField(QStringLiteral("T14_Motivo"), FieldType::String, 120);
+    envio.addField(QStringLiteral("qTitulos"), FieldType::String, 2000);
+    for (const auto& [nome, valor] : extras)
+        envio.addField(nome, valor.typeId() == QMetaType::QString ? FieldType::String : FieldType::Integer,
+                       valor.typeId() == QMetaType::QString ? 60 : 0);
     envio.open();
+    const int cTitulos = MemLinhas->fieldIndex(QStringLiteral("qTitulos"));
     const int cNum = MemLinhas->fieldIndex(QStringLiteral("T14_NumLinha"));
     const int cTipo = MemLinhas->fieldIndex(QStringLiteral("qTipo"));
     const int cTitulo = MemLinhas->fieldIndex(QStringLiteral("qNumTitulo"));
@@ -671,8 +863,12 @@ bool TFormT13_EXTRAT_Concil::envia(const QList<int>& linhas, const QString& acao
         if (acao == QLatin1String("C")) {
             envio.fieldByName(QStringLiteral("qTipo"))->setAsString(MemLinhas->stringAt(r, cTipo).toString());
             envio.fieldByName(QStringLiteral("qNumTitulo"))->setAsLargeInt(MemLinhas->intAt(r, cTitulo));
+            if (cTitulos >= 0)
+                envio.fieldByName(QStringLiteral("qTitulos"))->setAsString(MemLinhas->stringAt(r, cTitulos).toString());
         }
         if (!motivo.isEmpty()) envio.fieldByName(QStringLiteral("T14_Motivo"))->setAsString(motivo.left(120));
+        for (const auto& [nome, valor] : extras)
+            envio.fieldByName(nome)->setValue(valor);
         envio.post();
     }
     try {
@@ -732,7 +928,142 @@ void TFormT13_EXTRAT_Concil::BotaoDesfazerClick()
     if (r < 0) return;
     const int estado = MemLinhas->fieldByName(QStringLiteral("T14_Estado"))->asInteger();
     if (estado == AConciliar) return;
+    if (estado == Criou && DM &&
+        DM->MyMessage(QStringLiteral("Esta linha criou um lançamento. Excluir o lançamento e voltar a linha para a "
+                                     "conciliar?"),
+                      QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) != mrYes)
+        return;
+    if (estado == Quitou && DM &&
+        DM->MyMessage(QStringLiteral("Esta linha quitou um lançamento. Desfazer a quitação e voltar a linha para a "
+                                     "conciliar?"),
+                      QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) != mrYes)
+        return;
     if (!envia({r}, QStringLiteral("D"))) return;
+    carregaLinhas();
+    GridLinhas->setFocus(Qt::OtherFocusReason);
+}
+
+// Sets the chosen entry on the current line (in edit or append state).
+void TFormT13_EXTRAT_Concil::aplicaEscolha(const Escolha& e)
+{
+    MemLinhas->fieldByName(QStringLiteral("qTipo"))->setAsString(e.tipo);
+    MemLinhas->fieldByName(QStringLiteral("qNumTitulo"))->setAsLargeInt(e.titulo);
+    MemLinhas->fieldByName(QStringLiteral("qQuitado"))->setAsBoolean(e.quitado);
+    MemLinhas->fieldByName(QStringLiteral("qProposta"))->setAsString(e.texto.left(120));
+    MemLinhas->fieldByName(QStringLiteral("qPontos"))->setAsInteger(e.pontos);
+    MemLinhas->fieldByName(QStringLiteral("qTitulos"))->setAsString(e.titulos);
+}
+
+void TFormT13_EXTRAT_Concil::BotaoEscolherClick()
+{
+    const int r = linhaAtual();
+    if (r < 0 || MemLinhas->fieldByName(QStringLiteral("T14_Estado"))->asInteger() != AConciliar) return;
+    const qint64 numLinha = MemLinhas->fieldByName(QStringLiteral("T14_NumLinha"))->asLargeInt();
+    MemTable resposta;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ConsultaDados(resposta, kFlagLinhas, QStringLiteral("L%1").arg(numLinha), false, kRotina);
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        mostraErro(TextoErro(e));
+        return;
+    }
+    MemCandidatos->close();
+    MemCandidatos->clearFields();
+    if (!resposta.active() || resposta.isEmpty()) {
+        if (DM)
+            DM->MyMessage(QStringLiteral("Nenhum lançamento em aberto, quitado nesta conta ou transferência tem o valor "
+                                         "desta linha perto da sua data."),
+                          QStringLiteral("OK"), this, TipoMensagem::Informacao);
+        return;
+    }
+    for (int i = 0; i < resposta.fieldCount(); ++i)
+        MemCandidatos->addField(resposta.fieldDef(i));
+    MemCandidatos->addField(QStringLiteral("qSituacaoC"), FieldType::String, 30);
+    MemCandidatos->open();
+    for (resposta.first(); !resposta.eof(); resposta.next()) {
+        MemCandidatos->append();
+        for (int i = 0; i < resposta.fieldCount(); ++i)
+            MemCandidatos->field(i)->setValue(resposta.field(i)->value());
+        const QString tipo = resposta.fieldByName(QStringLiteral("qTipo"))->asString();
+        const bool quitado = resposta.fieldByName(QStringLiteral("qQuitado"))->asBoolean();
+        const bool grupo = !resposta.fieldByName(QStringLiteral("qTitulos"))->asString().isEmpty();
+        MemCandidatos->fieldByName(QStringLiteral("qSituacaoC"))
+            ->setAsString(grupo                       ? QStringLiteral("Soma de quitados")
+                          : tipo == QLatin1String("T") ? QStringLiteral("Transferência")
+                          : quitado                    ? QStringLiteral("Quitado")
+                                                       : QStringLiteral("Em aberto"));
+        MemCandidatos->post();
+    }
+    if (Field* f = MemCandidatos->findField(QStringLiteral("qValor"))) f->setDisplayFormat(QStringLiteral("###,##0.00"));
+    MemCandidatos->first();
+
+    int escolhida = -1;
+    {
+        const QString linha = QStringLiteral("Linha %1 de %2: %3  %4")
+                                  .arg(MemLinhas->fieldByName(QStringLiteral("T14_Linha"))->asString(),
+                                       dataBR(MemLinhas->fieldByName(QStringLiteral("T14_Data"))->asDate()),
+                                       dinheiro(MemLinhas->fieldByName(QStringLiteral("T14_Valor"))->asMoney()),
+                                       MemLinhas->fieldByName(QStringLiteral("T14_Historico"))->asString());
+        DialogoCandidatos d(this, MemCandidatos, linha);
+        if (d.exec() == QDialog::Accepted) escolhida = MemCandidatos->recNo();
+    }
+    GridLinhas->setFocus(Qt::OtherFocusReason);
+    if (escolhida < 0 || escolhida >= MemCandidatos->recordCount()) return;
+    MemCandidatos->setRecNo(escolhida);
+    Escolha e;
+    e.tipo = MemCandidatos->fieldByName(QStringLiteral("qTipo"))->asString();
+    e.titulo = MemCandidatos->fieldByName(QStringLiteral("qNumTitulo"))->asLargeInt();
+    e.quitado = MemCandidatos->fieldByName(QStringLiteral("qQuitado"))->asBoolean();
+    e.texto = MemCandidatos->fieldByName(QStringLiteral("qProposta"))->asString();
+    e.pontos = MemCandidatos->fieldByName(QStringLiteral("qPontos"))->asInteger();
+    e.titulos = MemCandidatos->fieldByName(QStringLiteral("qTitulos"))->asString();
+    escolhidas_.insert(numLinha, e);
+    desmarcadas_.remove(numLinha);
+    // The line's cursor may have moved with a reload: find it again.
+    if (!MemLinhas->locate(QStringLiteral("T14_NumLinha"), numLinha)) return;
+    const bool estava = MemLinhas->fieldByName(QStringLiteral("qSelecao"))->asBoolean();
+    MemLinhas->edit();
+    aplicaEscolha(e);
+    MemLinhas->fieldByName(QStringLiteral("qSelecao"))->setAsBoolean(true);
+    MemLinhas->fieldByName(QStringLiteral("qMostra"))->setAsString((QStringLiteral("Escolhido: ") + e.texto).left(160));
+    MemLinhas->post();
+    if (!estava) ++marcadas_;
+    atualizaResumo();
+    atualizaBotoes();
+}
+
+void TFormT13_EXTRAT_Concil::BotaoLancarClick()
+{
+    const int r = linhaAtual();
+    if (r < 0 || MemLinhas->fieldByName(QStringLiteral("T14_Estado"))->asInteger() != AConciliar) return;
+    const Money valor = MemLinhas->fieldByName(QStringLiteral("T14_Valor"))->asMoney();
+    if (valor == Money()) return;
+    const QString filial = QString::number(DM ? DM->vNumFilial : 0);
+    const QString linha = QStringLiteral("Linha %1 de %2: %3  %4")
+                              .arg(MemLinhas->fieldByName(QStringLiteral("T14_Linha"))->asString(),
+                                   dataBR(MemLinhas->fieldByName(QStringLiteral("T14_Data"))->asDate()), dinheiro(valor),
+                                   MemLinhas->fieldByName(QStringLiteral("T14_Historico"))->asString());
+    DialogoLancamento d(this, valor > Money(), filial, linha,
+                        MemLinhas->fieldByName(QStringLiteral("T14_Historico"))->asString().simplified(),
+                        MemLinhas->fieldByName(QStringLiteral("T14_Documento"))->asString().trimmed().toUpper());
+    const qint64 numLinha = MemLinhas->fieldByName(QStringLiteral("T14_NumLinha"))->asLargeInt();
+    d.envia = [this, numLinha, filial](DialogoLancamento& dl) {
+        // The cursor may have moved under the dialog: the line by its number.
+        if (!MemLinhas->locate(QStringLiteral("T14_NumLinha"), numLinha)) return false;
+        const QList<std::pair<QString, QVariant>> extras = {
+            {QStringLiteral("qNumFilial"), filial.toLongLong()},
+            {QStringLiteral("qNumParceiro"), dl.parceiro->keyValue()},
+            {QStringLiteral("qNumPlano"), dl.plano->keyValue()},
+            {QStringLiteral("qNumCC"), dl.centro->keyValue()},
+            {QStringLiteral("qHistorico"), dl.frHistorico->text().trimmed()},
+            {QStringLiteral("qDocumento"), dl.frDocumento->text().trimmed().toUpper()}};
+        return envia({MemLinhas->recNo()}, QStringLiteral("N"), QString(), extras);
+    };
+    if (d.exec() != QDialog::Accepted) {
+        GridLinhas->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     carregaLinhas();
     GridLinhas->setFocus(Qt::OtherFocusReason);
 }

@@ -3,7 +3,9 @@
 // file (an OFX statement or a collection return), imports it, and sees each line of the
 // statement with what the server proposes it matches. Marked proposals are confirmed in one go
 // (Enter); a line the books cannot explain is ignored with a reason; a reconciled or ignored line
-// goes back to be reconciled. Below the grid the statement's closing balance is set against the
+// goes back to be reconciled, and the settlement a line made is undone while nothing touched the
+// entry since. A line without a proposal (a tie, or only the amount in common) is given its entry
+// by the clerk from the line's candidates ("Escolher", F4). Below the grid the statement's closing balance is set against the
 // account's balance on that day.
 //
 // Every decision is the server's (FLAG 70 import, lines and confirmation; FLAG 71 the account's
@@ -12,7 +14,9 @@
 #include "Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
 #include <optional>
 
@@ -49,9 +53,12 @@ public:
     QPushButton* BotaoConfirmar;
     QPushButton* BotaoIgnorar;
     QPushButton* BotaoDesfazer;
+    QPushButton* BotaoEscolher;
+    QPushButton* BotaoLancar;
     QPushButton* BotaoFechar;
     MemTable* MemLinhas;    // the chosen statement's lines, with the clerk's marks (qSelecao)
     MemTable* MemExtratos;  // the account's statements (FLAG 71)
+    MemTable* MemCandidatos; // the candidates of the line last asked for (FLAG 70, "L<line>")
 
     // The file to import (chosen with BotaoArquivo).
     QString arquivo() const { return arquivo_; }
@@ -63,6 +70,11 @@ public:
     void BotaoConfirmarClick();
     void BotaoIgnorarClick();
     void BotaoDesfazerClick();
+    // The current line's candidates, best first: the one chosen becomes the line's marked proposal.
+    void BotaoEscolherClick();
+    // A line the books lack (a fee, a credit of interest): asks partner, account, cost centre and
+    // history and creates the entry settled on the line's date through the account.
+    void BotaoLancarClick();
     // Inverts the mark of the current line (Space, or a click on its box).
     void MarcaLinha();
 
@@ -86,7 +98,8 @@ private:
     void atualizaResumo();
     void atualizaBotoes();
     // Sends the lines with their action; true when the server took them all.
-    bool envia(const QList<int>& linhas, const QString& acao, const QString& motivo = QString());
+    bool envia(const QList<int>& linhas, const QString& acao, const QString& motivo = QString(),
+               const QList<std::pair<QString, QVariant>>& extras = {});
     int linhaAtual() const; // row of the table under the cursor, -1 when none
     QString pedeMotivo();
     void mostraErro(const QString& texto);
@@ -99,6 +112,15 @@ private:
     Money soma_[5];
     int marcadas_ = 0;
     QSet<qint64> desmarcadas_; // proposals the clerk unmarked, kept across reloads
+    struct Escolha
+    {
+        QString tipo, titulos, texto;
+        qint64 titulo = 0;
+        bool quitado = false;
+        int pontos = 0;
+    };
+    QHash<qint64, Escolha> escolhidas_; // the clerk's choices not confirmed yet, by line
+    void aplicaEscolha(const Escolha& e);
     bool mostrado_ = false;
 };
 

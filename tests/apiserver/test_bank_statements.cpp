@@ -73,6 +73,29 @@ protected:
         if (r.status == 200) r.loadInto(*t);
         return t;
     }
+    // Every line of the statement (or those of 'ids') marked with 'acao', the server's proposals as
+    // they came.
+    HttpResult act(qint64 extrato, const QString& acao, const QStringList& ids = {})
+    {
+        auto l = lines(extrato);
+        auto tb = std::make_unique<MemTable>();
+        for (int i = 0; i < l->fieldCount(); ++i)
+            tb->addField(l->fieldDef(i));
+        tb->addField("qSelecao", FT::Boolean);
+        tb->addField("qAcao", FT::String, 1);
+        tb->open();
+        for (l->first(); !l->eof(); l->next()) {
+            tb->append();
+            for (int i = 0; i < l->fieldCount(); ++i)
+                tb->field(i)->setValue(l->field(i)->value());
+            tb->fieldByName("qSelecao")->setAsBoolean(ids.isEmpty() ||
+                                                      ids.contains(l->fieldByName("T14_Identificador")->asString()) ||
+                                                      ids.contains(l->fieldByName("T14_Documento")->asString()));
+            tb->fieldByName("qAcao")->setAsString(acao);
+            tb->post();
+        }
+        return api().update(70, *tb);
+    }
     QVariantList header(qint64 extrato)
     {
         const auto rows = server().rows("SELECT T13_Linhas, T13_Repetidas FROM T13_EXTRATO WHERE T13_NumExtrato = ?",
@@ -164,6 +187,25 @@ TEST_P(BankStatementsTest, AProposalNeedsMoreThanTheAmount)
         EXPECT_EQ(l->fieldByName("T14_Estado")->asInteger(), 0) << e.id;
     }
     EXPECT_NE(right, wrong);
+
+    // The tie is the clerk's: the line's candidates, best first, both of them.
+    ASSERT_TRUE(l->locate("T14_Identificador", "A2"));
+    MemTable cands;
+    const HttpResult c = api().query(70, "L" + l->fieldByName("T14_NumLinha")->asString());
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    c.loadInto(cands);
+    ASSERT_EQ(cands.recordCount(), 2);
+    QSet<qint64> keys;
+    for (cands.first(); !cands.eof(); cands.next()) {
+        keys << cands.fieldByName("qNumTitulo")->asLargeInt();
+        EXPECT_EQ(cands.fieldByName("qTipo")->asString(), "R");
+        EXPECT_EQ(cands.fieldByName("qValor")->asMoney(), Money::fromInt(100));
+    }
+    EXPECT_EQ(keys, (QSet<qint64>{right, wrong}));
+    cands.first();
+    EXPECT_EQ(cands.fieldByName("qNumTitulo")->asLargeInt(), wrong); // due on the day: closer
+    EXPECT_EQ(api().query(70, "Lx").status, 400);
+    EXPECT_EQ(api().query(70, "L999999").status, 404);
 }
 
 // Confirming: an open entry is settled by the settlement's own path (date, amount, account, a
@@ -251,11 +293,47 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
     c = api().update(70, *marca({{"A1", {"C", "R", right, ""}}}));
     EXPECT_EQ(c.status, 409);
     EXPECT_EQ(c.text(), "A linha 7 do extrato já foi conciliada.");
-    // A reconciled (not settled) line may go back; a settling one must be reversed on its entry.
-    c = api().update(70, *marca({{"A3", {"D", "", 0, ""}}}));
-    EXPECT_EQ(c.status, 200) << c.text().toStdString();
+    // Any line may go back while nothing touched what it did: a reconciled one at once, one that
+    // settled an entry by undoing the settlement (a remainder it left open is deleted).
+    const auto before = server().rows("SELECT T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {right});
+    const qint64 rest = server().scalar("SELECT T06_NumTitulo FROM T06_ARECEB WHERE T06_OrigParcial = ?", {wrong}).toLongLong();
+    c = api().update(70, *marca({{"A3", {"D", "", 0, ""}}, {"A1", {"D", "", 0, ""}}, {"A2", {"D", "", 0, ""}}}));
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    for (const qint64 k : {right, wrong}) {
+        const auto row = server().rows("SELECT T06_Quitacao, T06_Recebido, T06_NumBanco, T06_Valor, T06_Total, "
+                                       "T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?",
+                                       {k});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_TRUE(row[0][0].isNull()) << k;
+        EXPECT_EQ(Money::parse(QStringView(row[0][3].toString())), Money::fromInt(100)) << k;
+        EXPECT_EQ(Money::parse(QStringView(row[0][4].toString())), Money::fromInt(100)) << k;
+    }
+    EXPECT_EQ(server().rows("SELECT T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {right})[0][0].toLongLong(),
+              before[0][0].toLongLong() + 1);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial = ?", {wrong}).toInt(), 0);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T14_EXTLIN WHERE T14_NumExtrato = ? AND T14_Estado = 0",
+                              {r.text().toLongLong()})
+                  .toInt(),
+              3);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND chave = ? AND "
+                              "operacao = 'E'",
+                              {rest})
+                  .toInt(),
+              1);
+
+    // Settled again; once the entry is edited afterwards, the line can no longer undo it.
+    l = lines(r.text().toLongLong());
+    c = api().update(70, *marca({{"A1", {"C", "R", right, ""}}}));
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    const auto now = server().rows("SELECT T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {right});
+    server().exec("UPDATE T06_ARECEB SET T06_Obs2 = 'alterado', T06_Versao = T06_Versao + 1 WHERE T06_NumTitulo = ?",
+                  {right});
+    l = lines(r.text().toLongLong());
     c = api().update(70, *marca({{"A1", {"D", "", 0, ""}}}));
     EXPECT_EQ(c.status, 409);
+    EXPECT_TRUE(c.text().startsWith(QString("O lançamento nº %1 foi alterado depois").arg(right))) << c.text().toStdString();
+    EXPECT_EQ(server().rows("SELECT T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?", {right})[0][0].toLongLong(),
+              now[0][0].toLongLong() + 1);
     c = api().update(70, *marca({{"A4", {"D", "", 0, ""}}, {"A3", {"I", "", 0, ""}}}));
     EXPECT_EQ(c.status, 400);
     EXPECT_EQ(c.text(), "Informe o motivo de ignorar a linha 9 do extrato.");
@@ -308,6 +386,157 @@ TEST_P(BankStatementsTest, ACollectionReturnSettlesTheTitleWithWhatTheAccountRec
     EXPECT_EQ(Money::parse(QStringView(row[0][1].toString())), Money::fromInt(101));
     EXPECT_EQ(Money::parse(QStringView(row[0][2].toString())), Money::fromInt(1));
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial = ?", {titulo}).toInt(), 0);
+}
+
+// The collection return settles each title; the statement's one credit for them all matches the
+// titles it settled that day (their amounts add up to it), not a single entry of that amount. An
+// entry is matched once per layer (statement, return), and a settlement one file made is undone
+// only after the other file's line that relies on it.
+TEST_P(BankStatementsTest, AStatementCreditMatchesTheTitlesItsReturnSettled)
+{
+    const QByteArray due = D0.toString("ddMMyyyy").toLatin1(), credit = D0.addDays(1).toString("ddMMyyyy").toLatin1();
+    QList<qint64> titulos;
+    std::vector<Titulo> ret;
+    static const char* docs[] = {"NF910", "NF911", "NF912"};
+    static const char* nossos[] = {"000000000000000910", "000000000000000911", "000000000000000912"};
+    for (int i = 0; i < 3; ++i) {
+        titulos << receivable(docs[i], D0);
+        ret.push_back({nossos[i], docs[i], "06", 10000, 0, 0, 10000, 9850, 150, due.constData(), due.constData(),
+                       credit.constData()});
+    }
+    const HttpResult rr = import(api(), cnab240(ret), "retorno.ret");
+    ASSERT_EQ(rr.status, 200) << rr.text().toStdString();
+    const qint64 retorno = rr.text().toLongLong();
+    HttpResult c = act(retorno, "C");
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T14_EXTLIN WHERE T14_NumExtrato = ? AND T14_Estado = 2", {retorno})
+                  .toInt(),
+              3);
+
+    const HttpResult ro = import(api(), ofx({{D0.addDays(1), "295.50", "C1", "CRED COBRANCA"}}));
+    ASSERT_EQ(ro.status, 200) << ro.text().toStdString();
+    const qint64 extrato = ro.text().toLongLong();
+    auto l = lines(extrato);
+    ASSERT_EQ(l->recordCount(), 1);
+    l->first();
+    QSet<qint64> proposed;
+    for (const QString& k : l->fieldByName("qTitulos")->asString().split(','))
+        proposed << k.toLongLong();
+    EXPECT_EQ(proposed, (QSet<qint64>{titulos[0], titulos[1], titulos[2]}));
+    EXPECT_EQ(l->fieldByName("qTipo")->asString(), "R");
+    EXPECT_TRUE(l->fieldByName("qQuitado")->asBoolean());
+
+    c = act(extrato, "C");
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T18_EXTTIT t JOIN T14_EXTLIN l ON l.T14_NumLinha = t.T18_NumLinha "
+                              "WHERE l.T14_NumExtrato = ?",
+                              {extrato})
+                  .toInt(),
+              3);
+    l = lines(extrato);
+    l->first();
+    EXPECT_EQ(l->fieldByName("T14_Estado")->asInteger(), 1);
+    EXPECT_EQ(l->fieldByName("qTitulos")->asString().split(',').size(), 3);
+
+    // A sum that does not add up is refused.
+    c = act(extrato, "D");
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    {
+        auto t = lines(extrato);
+        auto tb = std::make_unique<MemTable>();
+        for (int i = 0; i < t->fieldCount(); ++i)
+            tb->addField(t->fieldDef(i));
+        tb->addField("qSelecao", FT::Boolean);
+        tb->addField("qAcao", FT::String, 1);
+        tb->open();
+        t->first();
+        tb->append();
+        for (int i = 0; i < t->fieldCount(); ++i)
+            tb->field(i)->setValue(t->field(i)->value());
+        tb->fieldByName("qSelecao")->setAsBoolean(true);
+        tb->fieldByName("qAcao")->setAsString("C");
+        tb->fieldByName("qTitulos")->setAsString(QString("%1,%2").arg(titulos[0]).arg(titulos[1]));
+        tb->post();
+        c = api().update(70, *tb);
+        EXPECT_EQ(c.status, 400);
+        EXPECT_TRUE(c.text().startsWith("A soma dos lançamentos escolhidos não confere")) << c.text().toStdString();
+    }
+    c = act(extrato, "C");
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+
+    // Undoing the return's settlement waits for the statement's line that relies on it.
+    c = act(retorno, "D", {"NF910"});
+    EXPECT_EQ(c.status, 409) << c.text().toStdString();
+    EXPECT_TRUE(c.text().contains("desfaça aquela linha antes")) << c.text().toStdString();
+    ASSERT_EQ(act(extrato, "D").status, 200);
+    c = act(retorno, "D");
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    for (qint64 k : titulos) {
+        const auto row = server().rows("SELECT T06_Quitacao, T06_Juros, T06_Total FROM T06_ARECEB WHERE T06_NumTitulo = ?", {k});
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_TRUE(row[0][0].isNull());
+        EXPECT_EQ(Money::parse(QStringView(row[0][2].toString())), Money::fromInt(100));
+    }
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T18_EXTTIT WHERE T18_NumBanco = ?", {mk.banco}).toInt(), 0);
+}
+
+// A fee the books lack: the line creates the payable, settled on its date through the account, and
+// putting the line back deletes it (into the deletion store, as any settled entry's deletion).
+TEST_P(BankStatementsTest, ALineCreatesTheEntryTheBooksLack)
+{
+    const HttpResult r = import(api(), ofx({{D0, "-12.34", "T1", "TARIFA PACOTE"}}));
+    ASSERT_EQ(r.status, 200) << r.text().toStdString();
+    const qint64 extrato = r.text().toLongLong();
+    auto l = lines(extrato);
+    auto send = [&](const QList<std::pair<const char*, QVariant>>& extra) {
+        auto tb = std::make_unique<MemTable>();
+        for (int i = 0; i < l->fieldCount(); ++i)
+            tb->addField(l->fieldDef(i));
+        tb->addField("qSelecao", FT::Boolean);
+        tb->addField("qAcao", FT::String, 1);
+        for (const auto& [name, v] : extra)
+            tb->addField(name, v.typeId() == QMetaType::QString ? FT::String : FT::Integer, 60);
+        tb->open();
+        l->first();
+        tb->append();
+        for (int i = 0; i < l->fieldCount(); ++i)
+            tb->field(i)->setValue(l->field(i)->value());
+        tb->fieldByName("qSelecao")->setAsBoolean(true);
+        tb->fieldByName("qAcao")->setAsString(extra.isEmpty() ? "D" : "N");
+        for (const auto& [name, v] : extra)
+            tb->fieldByName(name)->setValue(v);
+        tb->post();
+        return api().update(70, *tb);
+    };
+    // Without the supplier: the cash entry's own message, naming the line.
+    HttpResult c = send({{"qNumPlano", mk.despesa}, {"qNumCC", mk.cc}, {"qHistorico", QString("Tarifa")}});
+    EXPECT_EQ(c.status, 400);
+    EXPECT_EQ(c.text(), "Linha 7 do extrato: O nome do fornecedor precisa ser informado.");
+    c = send({{"qNumParceiro", mk.fornec},
+              {"qNumPlano", mk.despesa},
+              {"qNumCC", mk.cc},
+              {"qHistorico", QString("Tarifa do pacote")},
+              {"qDocumento", QString("TAR0526")}});
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    const auto row = server().rows("SELECT l.T14_Estado, l.T14_Tipo, p.T07_Quitacao, p.T07_Pago, p.T07_NumBanco, "
+                                   "p.T07_Obs1, p.T07_NumTitulo FROM T14_EXTLIN l JOIN T07_APAGAR p ON p.T07_NumTitulo = "
+                                   "l.T14_NumTitulo WHERE l.T14_NumExtrato = ?",
+                                   {extrato});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0][0].toInt(), 3);
+    EXPECT_EQ(row[0][1].toString(), "P");
+    EXPECT_EQ(row[0][2].toString().left(10), D0.toString(Qt::ISODate));
+    EXPECT_EQ(Money::parse(QStringView(row[0][3].toString())), *Money::parse(u"12.34"));
+    EXPECT_EQ(row[0][4].toLongLong(), mk.banco);
+    EXPECT_EQ(row[0][5].toString(), "Tarifa do pacote");
+    const qint64 key = row[0][6].toLongLong();
+
+    l = lines(extrato);
+    c = send({});
+    ASSERT_EQ(c.status, 200) << c.text().toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T07_APAGAR WHERE T07_NumTitulo = ?", {key}).toInt(), 0);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T07_EXCLUI WHERE T07_NumTitulo = ?", {key}).toInt(), 1);
+    EXPECT_EQ(server().scalar("SELECT T14_Estado FROM T14_EXTLIN WHERE T14_NumExtrato = ?", {extrato}).toInt(), 0);
 }
 
 TEST_P(BankStatementsTest, BrokenFilesAndDeniedUsersAreRefused)

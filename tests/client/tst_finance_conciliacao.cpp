@@ -302,6 +302,137 @@ private slots:
         QVERIFY(Mensagens::textos().size() == 1); // only the import's
     }
 
+    // A tie is the clerk's: F4 lists the line's candidates, the one chosen becomes the line's
+    // marked proposal and is confirmed like any other; Desfazer then undoes the settlement it made.
+    void escolheEDesfazQuitacao()
+    {
+        const qint64 banco = GravaLinha(10, {{"T10_NumBanco", FT::Integer, 0},
+                                             {"T10_Banco", FT::String, "BANCO CINCO"},
+                                             {"T10_NumFilial", FT::Integer, 1}});
+        const qint64 errada = receber("NF777", "310.00", D);
+        const qint64 certa = receber("NF555", "310.00", D.addDays(2));
+        const QString arquivo = pasta.filePath("cinco.ofx");
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ofx({{D.addDays(1), "310.00", "E1", "DEPOSITO"}}, "310.00", D.addDays(1)));
+        }
+        auto f = abre(banco);
+        importa(f.get(), arquivo);
+        QCOMPARE(celula(f.get(), "E1", "Proposta / lançamento"), QString("Empate: 2 lançamentos do mesmo valor"));
+        QVERIFY(!marcada(f.get(), "E1"));
+
+        // Esc in the list changes nothing.
+        quandoAbrir("DialogoCandidatos", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        tecla(f.get(), "E1", Qt::Key_F4);
+        QVERIFY(!marcada(f.get(), "E1"));
+        QCOMPARE(f->MemCandidatos->recordCount(), 2);
+
+        TFormT13_EXTRAT_Concil* form = f.get();
+        quandoAbrir("DialogoCandidatos", [form, certa](QDialog* d) {
+            auto* g = d->findChild<DBGrid*>("GridCandidatos");
+            QVERIFY(g && g->hasFocus());
+            QVERIFY(form->MemCandidatos->locate("qNumTitulo", certa));
+            QTest::keyClick(g, Qt::Key_Return);
+        });
+        tecla(f.get(), "E1", Qt::Key_F4);
+        QVERIFY(marcada(f.get(), "E1"));
+        QVERIFY2(celula(f.get(), "E1", "Proposta / lançamento").startsWith("Escolhido: Receber NF555"),
+                 qPrintable(celula(f.get(), "E1", "Proposta / lançamento")));
+        tecla(f.get(), "E1", Qt::Key_Return);
+        QCOMPARE(celula(f.get(), "E1", "Situação"), QString("Quitou lançamento"));
+        QCOMPARE(celula(f.get(), "E1", "Proposta / lançamento"), QString("Conta a receber nº %1").arg(certa));
+
+        auto quitacao = [&](qint64 titulo) {
+            MemTable t;
+            TParametros p;
+            p.vTabela = &t;
+            p.vFlagTab = 6;
+            p.vFiltro = QString::number(titulo);
+            p.vData1 = D.addDays(-30);
+            p.vData2 = D.addDays(30);
+            p.vFilial = "1";
+            ConsultaParametros(p);
+            return t.recordCount(); // open entries only
+        };
+        QCOMPARE(quitacao(certa), 0);
+        QCOMPARE(quitacao(errada), 1);
+
+        // Desfazer asks first, then the receivable is open again and the line to reconcile.
+        QVERIFY(f->MemLinhas->locate("T14_Identificador", "E1"));
+        QVERIFY(parte<QPushButton>(f.get(), "BotaoDesfazer")->isEnabled());
+        Mensagens::limpa();
+        clica(parte<QPushButton>(f.get(), "BotaoDesfazer"));
+        QCOMPARE(Mensagens::textos().value(0),
+                 QString("Esta linha quitou um lançamento. Desfazer a quitação e voltar a linha para a conciliar?"));
+        QCOMPARE(celula(f.get(), "E1", "Situação"), QString("A conciliar"));
+        QCOMPARE(quitacao(certa), 1);
+    }
+
+    // A fee the books lack: "Lançar" asks the supplier, account and cost centre, and the payable is
+    // created settled on the line's date through the account; a refusal keeps the dialog open.
+    void lancaTarifa()
+    {
+        const qint64 banco = GravaLinha(10, {{"T10_NumBanco", FT::Integer, 0},
+                                             {"T10_Banco", FT::String, "BANCO QUATRO"},
+                                             {"T10_NumFilial", FT::Integer, 1}});
+        const qint64 fornec = GravaLinha(5, {{"T05_NumFornec", FT::Integer, 0},
+                                             {"T05_Fornecedor", FT::String, "BANCO QUATRO SA"},
+                                             {"T05_NumFilial", FT::Integer, 1}});
+        const qint64 grupo =
+            GravaLinha(8, {{"T08_NumGrupo", FT::Integer, 0}, {"T08_Grupo", FT::String, "DESPESAS BANCARIAS"}});
+        const qint64 tarifas = GravaLinha(9, {{"T09_NumPlano", FT::Integer, 0},
+                                              {"T09_Plano", FT::String, "TARIFAS"},
+                                              {"T09_Tipo", FT::Integer, 0},
+                                              {"T09_Obs", FT::String, "Tarifa", 60},
+                                              {"T09_NumFilial", FT::Integer, 0},
+                                              {"T09_NumGrupo", FT::Integer, grupo}});
+        QVERIFY(fornec > 0 && tarifas > 0);
+        const QString arquivo = pasta.filePath("quatro.ofx");
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ofx({{D, "-4.50", "T1", "TARIFA PACOTE"}}, "-4.50", D));
+        }
+        DM->CarregaTabelas();
+        DM->AguardaTabelas({DM->MemFornec_Look, DM->MemPlano_Look, DM->MemCCusto_Look});
+        auto f = abre(banco);
+        importa(f.get(), arquivo);
+        QVERIFY(f->MemLinhas->locate("T14_Identificador", "T1"));
+        Mensagens::limpa();
+        const qint64 cc = adm;
+        quandoAbrir("DialogoLancamento", [=](QDialog* d) {
+            QCOMPARE(d->findChild<QLineEdit*>("frHistorico")->text(), QString("TARIFA PACOTE"));
+            auto* ok = d->findChild<QPushButton*>("BotaoOK");
+            d->findChild<DBLookupCombo*>("frLookupPlano")->setKeyValue(tarifas);
+            d->findChild<DBLookupCombo*>("frLookupCCusto")->setKeyValue(cc);
+            QTest::mouseClick(ok, Qt::LeftButton); // no supplier: refused, the dialog stays
+            QVERIFY(d->isVisible());
+            d->findChild<DBLookupCombo*>("frLookupFornec")->setKeyValue(fornec);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        clica(parte<QPushButton>(f.get(), "BotaoLancar"));
+        QCOMPARE(Mensagens::textos().size(), 1);
+        QVERIFY2(Mensagens::textos().value(0).contains("fornecedor"), qPrintable(Mensagens::textos().value(0)));
+        QCOMPARE(celula(f.get(), "T1", "Situação"), QString("Lançamento criado"));
+        const qint64 criado = f->MemLinhas->fieldByName("T14_NumTitulo")->asLargeInt();
+        QVERIFY(criado > 0);
+        QCOMPARE(celula(f.get(), "T1", "Proposta / lançamento"), QString("Conta a pagar nº %1").arg(criado));
+        MemTable pago;
+        TParametros p;
+        p.vTabela = &pago;
+        p.vFlagTab = 57;
+        p.vFiltro = QString::number(criado);
+        p.vData1 = D.addDays(-3);
+        p.vData2 = D.addDays(3);
+        p.vFilial = "1";
+        ConsultaParametros(p);
+        QCOMPARE(pago.recordCount(), 1);
+        QCOMPARE(pago.fieldByName("T07_Pago")->asMoney(), Reais("4.50"));
+        QCOMPARE(pago.fieldByName("T07_NumBanco")->asLargeInt(), banco);
+        QCOMPARE(pago.fieldByName("T07_Quitacao")->asDate(), D);
+    }
+
     // The server's refusals shown as they come: a broken file, and a line confirmed meanwhile by
     // someone else (the grid keeps its lines and marks).
     void recusas()
