@@ -90,7 +90,7 @@ public:
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
         auto* botoes = new QHBoxLayout;
-        botoes->addWidget(new QLabel(QStringLiteral("Enter escolhe o lançamento da linha marcada; Esc volta."), this), 1);
+        botoes->addWidget(new QLabel(QStringLiteral("Enter escolhe o lançamento selecionado; Esc volta sem escolher."), this), 1);
         botoes->addWidget(ok);
         botoes->addWidget(cancela);
         auto* lay = new QVBoxLayout(this);
@@ -235,10 +235,12 @@ public:
         rotDoc->setBuddy(frDocumento);
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("BotaoOK"));
-        ok->setDefault(true);
         auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
         cancela->setObjectName(QStringLiteral("BotaoCancelar"));
-        cancela->setAutoDefault(false);
+        for (QPushButton* b : {ok, cancela})
+            b->setAutoDefault(false);
+        // Enter goes from field to field as in every form, and presses OK when it has the focus.
+        new EnterAsTab(this);
         connect(ok, &QPushButton::clicked, this, [this] {
             if (envia && envia(*this)) accept();
         });
@@ -371,7 +373,7 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
                             {QStringLiteral("T14_Valor"), QStringLiteral("Valor"), 95},
                             {QStringLiteral("T14_Historico"), QStringLiteral("Histórico"), 200},
                             {QStringLiteral("T14_Documento"), QStringLiteral("Documento"), 80},
-                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 115},
+                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 130},
                             {QStringLiteral("qMostra"), QStringLiteral("Proposta / lançamento"), 300},
                             {QStringLiteral("qPontos"), QStringLiteral("Pontos"), 52}});
     GridLinhas->setItemDelegateForColumn(3, new DelegadoValor(MemLinhas, GridLinhas));
