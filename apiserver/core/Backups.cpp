@@ -42,7 +42,7 @@ QString postgresHint(const ServerSettings& settings)
                    "  Cópia (com o servidor funcionando): pg_dump -Fc -f orvalis.dump \"%1\"\n"
                    "  Restauração (com os servidores parados), em um banco novo e vazio:\n"
                    "    pg_restore --no-owner -d \"postgresql://usuario@host:porta/banco_novo\" orvalis.dump\n"
-                   "Veja \"Cópias de segurança\" no README.")
+                   "Veja o README (\"Backups on PostgreSQL\").")
         .arg(url);
 }
 
@@ -98,7 +98,7 @@ int runBackupCommand(const ServerSettings& settings, const QString& target, FILE
         }
         return 0;
     } catch (const Error& e) {
-        say(err, QString("A cópia de segurança não foi feita: %1").arg(e.message()));
+        say(err, QString("A cópia de segurança não foi feita.\n%1").arg(e.message()));
         return 1;
     }
 }

@@ -197,6 +197,8 @@ BackupInfo writeBackup(Db& source, const QString& target)
                                 .arg(native(file), check.join("; ")));
             out.schemaVersion = schemaVersionOf(copy.db());
         }
+        // The whole database, password hashes included: for its owner only.
+        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
         syncPath(temp, false);
         renameNoReplace(temp, file);
         syncPath(folder, true);

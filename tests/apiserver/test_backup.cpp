@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <atomic>
@@ -127,6 +128,7 @@ TEST(BackupDrill, ACopyTakenDuringWritesRestoresEveryAcknowledgedWriteAndNoPartO
     writer.join();
     a.stop();
     ASSERT_EQ(backup.exitCode, 0) << backup.output.toStdString();
+    EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther)) << "the copy is its owner's";
     EXPECT_TRUE(backup.output.startsWith("Cópia de segurança de " + a.database() + " gravada em " + copy))
         << backup.output.toStdString();
 
@@ -284,7 +286,7 @@ TEST_F(RestoreRefusals, ACopyNeverReplacesAFileAndPostgreSqlIsPointedToItsOwnToo
     writeFile(existing, "guardado");
     const auto r = runCommand(*server, "--backup", existing);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output, QString("A cópia de segurança não foi feita: O arquivo %1 já existe. Informe outro nome: a "
+    EXPECT_EQ(r.output, QString("A cópia de segurança não foi feita.\nO arquivo %1 já existe. Informe outro nome: a "
                                 "cópia nunca substitui um arquivo.\n")
                             .arg(existing));
     EXPECT_EQ(contents(existing), "guardado");
