@@ -6,6 +6,7 @@
 #include "support/ServerFixture.h"
 
 #include "store/Backup.h"
+#include "store/Migrations.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +182,7 @@ TEST(BackupDrill, ACopyTakenDuringWritesRestoresEveryAcknowledgedWriteAndNoPartO
 }
 
 // Refusals leave the database and its folder as they were.
-class RestoreRefusals : public ::testing::Test
+class RestoreCommand : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -199,10 +200,10 @@ protected:
     static TestServer* server;
     static QString* good;
 };
-TestServer* RestoreRefusals::server = nullptr;
-QString* RestoreRefusals::good = nullptr;
+TestServer* RestoreCommand::server = nullptr;
+QString* RestoreCommand::good = nullptr;
 
-TEST_F(RestoreRefusals, ARunningServerAndBadFilesAreRefusedBeforeAnythingIsReplaced)
+TEST_F(RestoreCommand, ARunningServerAndBadFilesAreRefusedBeforeAnythingIsReplaced)
 {
     TestServer& s = *server;
     const QString db = s.database();
@@ -280,7 +281,7 @@ TEST_F(RestoreRefusals, ARunningServerAndBadFilesAreRefusedBeforeAnythingIsRepla
     EXPECT_EQ(api.login("ADMIN", "ADMIN").status, 200);
 }
 
-TEST_F(RestoreRefusals, ACopyNeverReplacesAFileAndPostgreSqlIsPointedToItsOwnTools)
+TEST_F(RestoreCommand, ACopyNeverReplacesAFileAndPostgreSqlIsPointedToItsOwnTools)
 {
     const QString existing = server->dir() + "/existente.FDB";
     writeFile(existing, "guardado");
@@ -302,7 +303,7 @@ TEST_F(RestoreRefusals, ACopyNeverReplacesAFileAndPostgreSqlIsPointedToItsOwnToo
     }
 }
 
-TEST_F(RestoreRefusals, ARestoreOnAMachineWithoutADatabasePutsTheCopyInPlace)
+TEST_F(RestoreCommand, ARestoreOnAMachineWithoutADatabasePutsTheCopyInPlace)
 {
     QTemporaryDir fresh;
     const QString db = fresh.path() + "/Orvalis2.FDB";
@@ -313,6 +314,28 @@ TEST_F(RestoreRefusals, ARestoreOnAMachineWithoutADatabasePutsTheCopyInPlace)
     TestServer s(onDatabase(db));
     ApiClient api(s.baseUrl());
     EXPECT_EQ(api.login("ADMIN", "ADMIN").status, 200);
+}
+
+TEST_F(RestoreCommand, ACopyOfAnOlderVersionIsUpgradedBeforeItTakesThePlace)
+{
+    // A database as the program before the last migration left it.
+    QTemporaryDir tmp;
+    const QDir older(tmp.filePath("migracoes"));
+    QDir().mkpath(older.path());
+    const auto all = orv::server::availableMigrations(orv::server::Backend::SQLite);
+    ASSERT_GE(all.size(), 2);
+    for (int i = 0; i + 1 < all.size(); ++i)
+        QFile::copy(all[i].resource, older.filePath(all[i].name));
+    const QString copy = tmp.filePath("antiga.FDB");
+    {
+        orv::server::SqliteFile f(copy);
+        orv::server::migrate(f.db(), older.path());
+    }
+    const QString db = tmp.filePath("Orvalis2.FDB");
+    const auto r = TestServer::runOnce({"--database", db, "--restore", copy});
+    ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QString("(migração %1)").arg(all[all.size() - 2].number))) << r.output.toStdString();
+    EXPECT_EQ(scalarOf(db, "SELECT MAX(numero) FROM schema_migrations").toInt(), all.last().number);
 }
 
 // The daily copy, made at start when the newest copy is older than the last scheduled hour;
