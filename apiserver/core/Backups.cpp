@@ -37,12 +37,13 @@ QString megabytes(qint64 bytes)
 QString postgresHint(const ServerSettings& settings)
 {
     const QString url = DatabaseConfig::parse(settings.database).display();
-    return QString("O banco de dados é PostgreSQL (%1): as cópias de segurança são feitas com as ferramentas "
-                   "dele.\n"
-                   "  Cópia (com o servidor funcionando): pg_dump -Fc -f orvalis.dump \"%1\"\n"
-                   "  Restauração (com os servidores parados), em um banco novo e vazio:\n"
-                   "    pg_restore --no-owner -d \"postgresql://usuario@host:porta/banco_novo\" orvalis.dump\n"
-                   "Veja o README (\"Backups on PostgreSQL\").")
+    return QString(
+               "O banco de dados é PostgreSQL (%1): as cópias de segurança são feitas com as ferramentas "
+               "dele.\n"
+               "  Cópia (com o servidor funcionando): pg_dump -Fc -f orvalis.dump \"%1\"\n"
+               "  Restauração (com os servidores parados), em um banco novo e vazio:\n"
+               "    pg_restore --no-owner -d \"postgresql://usuario@host:porta/banco_novo\" orvalis.dump\n"
+               "Veja o README (\"Backups on PostgreSQL\").")
         .arg(url);
 }
 
@@ -71,8 +72,9 @@ int runBackupCommand(const ServerSettings& settings, const QString& target, FILE
             throw Error(QString("O banco de dados %1 não existe.").arg(native(database)));
         const auto lock = DatabaseLock::tryLock(database, DatabaseLock::Mode::Shared);
         if (!lock)
-            throw Error(QString("Uma restauração do banco %1 está em andamento; tente de novo quando ela terminar.")
-                            .arg(native(database)));
+            throw Error(
+                QString("Uma restauração do banco %1 está em andamento; tente de novo quando ela terminar.")
+                    .arg(native(database)));
         SqliteFile source(database);
         if (schemaVersionOf(source.db()) < 0)
             throw Error(QString("%1 não é um banco de dados do Orvalis.").arg(native(database)));
@@ -130,7 +132,8 @@ int runRestoreCommand(const ServerSettings& settings, const QString& backupFile,
             say(out, QString("O banco substituído foi guardado em %1.").arg(native(info.previous)));
         return 0;
     } catch (const Error& e) {
-        say(err, QString("A restauração não foi feita; o banco de dados não foi alterado.\n%1").arg(e.message()));
+        say(err,
+            QString("A restauração não foi feita; o banco de dados não foi alterado.\n%1").arg(e.message()));
         return 1;
     }
 }
@@ -209,16 +212,18 @@ void BackupScheduler::run()
                 retryAfter = {};
             } catch (const Error& e) {
                 retryAfter = now.addSecs(3600);
-                say(stderr, QString("ServerOrvalis: a cópia de segurança agendada falhou (nova tentativa em uma "
-                                    "hora): %1")
-                                .arg(e.message()));
+                say(stderr,
+                    QString("ServerOrvalis: a cópia de segurança agendada falhou (nova tentativa em uma "
+                            "hora): %1")
+                        .arg(e.message()));
             }
         }
         // Woken at least every ten minutes: the clock may jump, the machine may sleep.
         const QDateTime next = due.addDays(1);
         qint64 waitMs = std::clamp<qint64>(QDateTime::currentDateTime().msecsTo(next), 1000, 600000);
         if (retryAfter.isValid())
-            waitMs = std::min(waitMs, std::max<qint64>(1000, QDateTime::currentDateTime().msecsTo(retryAfter)));
+            waitMs =
+                std::min(waitMs, std::max<qint64>(1000, QDateTime::currentDateTime().msecsTo(retryAfter)));
         std::unique_lock<std::mutex> g(mutex_);
         if (wake_.wait_for(g, milliseconds(waitMs), [this] { return stopping_; })) return;
     }
@@ -227,7 +232,8 @@ void BackupScheduler::run()
 void BackupScheduler::backupNow()
 {
     const QString rotina = "Cópia de segurança agendada";
-    const QString target = QDir(folder_).absoluteFilePath(scheduledBackupName(databasePath_, QDateTime::currentDateTime()));
+    const QString target =
+        QDir(folder_).absoluteFilePath(scheduledBackupName(databasePath_, QDateTime::currentDateTime()));
     Db& db = database_.threadDb();
     BackupInfo info;
     {
@@ -243,7 +249,10 @@ void BackupScheduler::backupNow()
         {
             std::lock_guard<std::mutex> g(mutex_);
             working_ = nullptr;
-            if (stopping_) return; // interrupted by the shutdown: not a failure
+            if (stopping_) { // interrupted by the shutdown: not a failure
+                say(stdout, "ServerOrvalis: cópia de segurança agendada interrompida pelo encerramento.");
+                return;
+            }
         }
         try {
             audit(db, rotina, BackupFailed, {{"arquivo", target}, {"erro", e.message()}});
@@ -273,7 +282,8 @@ void BackupScheduler::backupNow()
         if (QFile::remove(oldest))
             say(stdout, QString("ServerOrvalis: cópia antiga removida: %1").arg(native(oldest)));
         else
-            say(stderr, QString("ServerOrvalis: não foi possível remover a cópia antiga %1").arg(native(oldest)));
+            say(stderr,
+                QString("ServerOrvalis: não foi possível remover a cópia antiga %1").arg(native(oldest)));
     }
 }
 

@@ -61,7 +61,8 @@ int runServer(const QStringList& arguments)
         say(stderr, e.message());
         return 1;
     }
-    if (cmd.action == CommandLine::Action::Backup) return runBackupCommand(ctx.settings, cmd.backupFile, stdout, stderr);
+    if (cmd.action == CommandLine::Action::Backup)
+        return runBackupCommand(ctx.settings, cmd.backupFile, stdout, stderr);
     if (cmd.action == CommandLine::Action::Restore)
         return runRestoreCommand(ctx.settings, cmd.backupFile, stdout, stderr);
 

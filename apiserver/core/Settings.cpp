@@ -93,7 +93,8 @@ CommandLine parseCommandLine(const QStringList& args)
             cmd.action = CommandLine::Action::ReadBankFile;
         } else if (name == "--backup" || name == "--restore") {
             cmd.backupFile = valueOf(i, name);
-            if (cmd.backupFile.trimmed().isEmpty()) throw Error(QString("A opção %1 precisa do nome de um arquivo.").arg(name));
+            if (cmd.backupFile.trimmed().isEmpty())
+                throw Error(QString("A opção %1 precisa do nome de um arquivo.").arg(name));
             cmd.action = name == "--backup" ? CommandLine::Action::Backup : CommandLine::Action::Restore;
         } else
             throw Error(QString("Opção desconhecida: %1 (veja --help).").arg(a));
@@ -217,7 +218,8 @@ ServerSettings loadSettings(const CommandLine& cmd)
     else
         s.jwtSecretFile = QDir(iniDir).absoluteFilePath(s.jwtSecretFile);
 
-    if (!s.backupFolder.isEmpty()) s.backupFolder = QDir::cleanPath(QDir(iniDir).absoluteFilePath(s.backupFolder));
+    if (!s.backupFolder.isEmpty())
+        s.backupFolder = QDir::cleanPath(QDir(iniDir).absoluteFilePath(s.backupFolder));
 
     if (s.tlsCertificate.isEmpty() != s.tlsKey.isEmpty())
         throw Error("Para atender com TLS informe CertificadoTLS e ChaveTLS.");

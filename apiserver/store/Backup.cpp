@@ -38,7 +38,8 @@ QString systemError()
 // Flushes a file's (or a folder's: its entries) contents to the disk.
 void syncPath(const QString& path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0) throw Error(QString("Não foi possível abrir %1: %2").arg(native(path), systemError()));
     const int rc = ::fsync(fd);
     const QString why = rc == 0 ? QString() : systemError();
@@ -58,13 +59,15 @@ void renameNoReplace(const QString& from, const QString& to)
     if (errno == EEXIST)
         throw Error(QString("O arquivo %1 já existe. Informe outro nome: a cópia nunca substitui um arquivo.")
                         .arg(native(to)));
-    throw Error(QString("Não foi possível dar o nome %1 ao arquivo %2: %3").arg(native(to), native(from), systemError()));
+    throw Error(QString("Não foi possível dar o nome %1 ao arquivo %2: %3")
+                    .arg(native(to), native(from), systemError()));
 }
 
 void renameOrFail(const QString& from, const QString& to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Error(QString("Não foi possível renomear %1 para %2: %3").arg(native(from), native(to), systemError()));
+        throw Error(
+            QString("Não foi possível renomear %1 para %2: %3").arg(native(from), native(to), systemError()));
 }
 
 void removeWithCompanions(const QString& path)
@@ -86,12 +89,14 @@ QStringList firstColumn(QSqlQuery q, int limit)
 bool openElsewhere(const QString& path)
 {
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(h);
         return false; // unreadable or damaged: being replaced is what it needs
     }
     sqlite3_busy_timeout(h, 2000);
-    const int rc = sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
     const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
     // Closing the last connection checkpoints the WAL into the file and removes it.
     sqlite3_close(h);
@@ -135,7 +140,9 @@ std::unique_ptr<DatabaseLock> DatabaseLock::tryLock(const QString& databasePath,
 {
     const QString path = databasePath + ".lock";
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw Error(QString("Não foi possível abrir o arquivo de trava %1: %2").arg(native(path), systemError()));
+    if (fd < 0)
+        throw Error(
+            QString("Não foi possível abrir o arquivo de trava %1: %2").arg(native(path), systemError()));
     if (::flock(fd, (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int e = errno;
         ::close(fd);
@@ -159,7 +166,8 @@ int knownSchemaVersion()
 
 int schemaVersionOf(Db& db)
 {
-    QSqlQuery t = db.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
+    QSqlQuery t =
+        db.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'");
     if (!t.next() || t.value(0).toInt() == 0) return -1;
     t.finish();
     QSqlQuery q = db.exec("SELECT COALESCE(MAX(numero), 0) FROM schema_migrations");
@@ -224,9 +232,10 @@ RestoreInfo restoreDatabase(const QString& backupFile, const QString& databasePa
         throw Error("O arquivo a restaurar é o próprio banco de dados.");
     if (!QFileInfo(folder).isDir()) throw Error(QString("A pasta %1 não existe.").arg(native(folder)));
     if (live.exists() && openElsewhere(live.absoluteFilePath()))
-        throw Error(QString("O banco de dados %1 está aberto por outro programa. Pare o ServerOrvalis (e qualquer "
-                            "programa que use o banco) antes de restaurar.")
-                        .arg(native(live.absoluteFilePath())));
+        throw Error(
+            QString("O banco de dados %1 está aberto por outro programa. Pare o ServerOrvalis (e qualquer "
+                    "programa que use o banco) antes de restaurar.")
+                .arg(native(live.absoluteFilePath())));
 
     // The checks run on the copy that will be put in place, never on the administrator's file
     // (which may sit on read-only media).
@@ -234,14 +243,19 @@ RestoreInfo restoreDatabase(const QString& backupFile, const QString& databasePa
     removeWithCompanions(temp);
     try {
         if (!QFile::copy(out.backupFile, temp))
-            throw Error(QString("Não foi possível copiar %1 para %2.").arg(native(out.backupFile), native(temp)));
+            throw Error(
+                QString("Não foi possível copiar %1 para %2.").arg(native(out.backupFile), native(temp)));
         QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
         // An administrator restoring as root must not leave the service's account a file it
         // cannot write: the copy takes the replaced database's owner.
-        struct stat st{};
-        if (::geteuid() == 0 && live.exists() && ::stat(QFile::encodeName(live.absoluteFilePath()).constData(), &st) == 0 &&
+        struct stat st
+        {
+        };
+        if (::geteuid() == 0 && live.exists() &&
+            ::stat(QFile::encodeName(live.absoluteFilePath()).constData(), &st) == 0 &&
             ::chown(QFile::encodeName(temp).constData(), st.st_uid, st.st_gid) != 0)
-            throw Error(QString("Não foi possível dar a %1 o dono do banco de dados: %2").arg(native(temp), systemError()));
+            throw Error(QString("Não foi possível dar a %1 o dono do banco de dados: %2")
+                            .arg(native(temp), systemError()));
         {
             SqliteFile copy(temp);
             QStringList check;
@@ -252,18 +266,23 @@ RestoreInfo restoreDatabase(const QString& backupFile, const QString& databasePa
                                 .arg(native(out.backupFile), e.message()));
             }
             if (check != QStringList{"ok"})
-                throw Error(QString("O arquivo %1 está danificado e não foi restaurado. Verificação de integridade: %2")
-                                .arg(native(out.backupFile), check.join("; ")));
+                throw Error(
+                    QString(
+                        "O arquivo %1 está danificado e não foi restaurado. Verificação de integridade: %2")
+                        .arg(native(out.backupFile), check.join("; ")));
             out.schemaVersion = schemaVersionOf(copy.db());
             if (out.schemaVersion < 0)
-                throw Error(QString("O arquivo %1 não é um banco de dados do Orvalis.").arg(native(out.backupFile)));
+                throw Error(
+                    QString("O arquivo %1 não é um banco de dados do Orvalis.").arg(native(out.backupFile)));
             const int known = knownSchemaVersion();
             if (out.schemaVersion > known)
-                throw Error(QString("O arquivo %1 foi gravado por uma versão mais nova do ServerOrvalis (migração %2; "
-                                    "esta versão conhece até a %3). Atualize o ServerOrvalis antes de restaurar.")
-                                .arg(native(out.backupFile))
-                                .arg(out.schemaVersion)
-                                .arg(known));
+                throw Error(
+                    QString(
+                        "O arquivo %1 foi gravado por uma versão mais nova do ServerOrvalis (migração %2; "
+                        "esta versão conhece até a %3). Atualize o ServerOrvalis antes de restaurar.")
+                        .arg(native(out.backupFile))
+                        .arg(out.schemaVersion)
+                        .arg(known));
             if (live.exists())
                 out.previous = live.absoluteFilePath() + ".antes-restauracao-" +
                                QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
@@ -274,7 +293,8 @@ RestoreInfo restoreDatabase(const QString& backupFile, const QString& databasePa
 
         if (!out.previous.isEmpty()) {
             if (QFileInfo::exists(out.previous))
-                throw Error(QString("O arquivo %1 já existe; tente de novo em um segundo.").arg(native(out.previous)));
+                throw Error(QString("O arquivo %1 já existe; tente de novo em um segundo.")
+                                .arg(native(out.previous)));
             renameOrFail(live.absoluteFilePath(), out.previous);
             // Nobody has the database open, so these are normally gone; if not, they belong to it.
             for (const char* suffix : {"-wal", "-shm"})

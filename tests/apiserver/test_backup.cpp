@@ -44,8 +44,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 // Runs 'work' on a thread of its own, so the test's connection to a database file is closed when
 // it returns (a connection lives as long as its thread) and cannot keep a restore from starting.
-template <class F>
-void onOwnThread(F work)
+template <class F> void onOwnThread(F work)
 {
     std::thread t(work);
     t.join();
@@ -104,8 +103,8 @@ TEST(BackupDrill, ACopyTakenDuringWritesRestoresEveryAcknowledgedWriteAndNoPartO
         ASSERT_EQ(api.login("ADMIN", "ADMIN").status, 200);
         const QDate day(2026, 5, 4);
         for (int i = 0; !stop; ++i) {
-            auto row = receivableRow(mk, 0, QVariant::fromValue(*Money::parse(std::string_view("30.00"))), day,
-                                     day.addDays(30), 3);
+            auto row = receivableRow(mk, 0, QVariant::fromValue(*Money::parse(std::string_view("30.00"))),
+                                     day, day.addDays(30), 3);
             Write w;
             w.tag = QString("DRILL %1").arg(i);
             row->first();
@@ -129,7 +128,8 @@ TEST(BackupDrill, ACopyTakenDuringWritesRestoresEveryAcknowledgedWriteAndNoPartO
     writer.join();
     a.stop();
     ASSERT_EQ(backup.exitCode, 0) << backup.output.toStdString();
-    EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther)) << "the copy is its owner's";
+    EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther))
+        << "the copy is its owner's";
     EXPECT_TRUE(backup.output.startsWith("Cópia de segurança de " + a.database() + " gravada em " + copy))
         << backup.output.toStdString();
 
@@ -176,8 +176,9 @@ TEST(BackupDrill, ACopyTakenDuringWritesRestoresEveryAcknowledgedWriteAndNoPartO
     ApiClient api(b.baseUrl());
     ASSERT_EQ(api.login("ADMIN", "ADMIN").status, 200);
     const QDate day(2026, 6, 1);
-    const auto r = api.write(6, *receivableRow(mk, 0, QVariant::fromValue(*Money::parse(std::string_view("5.00"))),
-                                               day, day.addDays(10)));
+    const auto r =
+        api.write(6, *receivableRow(mk, 0, QVariant::fromValue(*Money::parse(std::string_view("5.00"))), day,
+                                    day.addDays(10)));
     EXPECT_EQ(r.status, 200) << r.text().toStdString();
 }
 
@@ -219,46 +220,54 @@ TEST_F(RestoreCommand, ARunningServerAndBadFilesAreRefusedBeforeAnythingIsReplac
     };
     auto refused = [&](const QString& file, const QString& why) { refusedSince(contents(db), file, why); };
 
-    refused(*good, QString("O banco de dados %1 está em uso por um ServerOrvalis (ou por uma cópia de segurança em "
-                           "andamento). Pare o servidor antes de restaurar.")
-                       .arg(db));
+    refused(*good,
+            QString("O banco de dados %1 está em uso por um ServerOrvalis (ou por uma cópia de segurança em "
+                    "andamento). Pare o servidor antes de restaurar.")
+                .arg(db));
     s.stop();
     {
         // Any other program with the file open, which takes no lock of ours.
         const QByteArray dbBefore = contents(db);
         orv::server::SqliteFile other(db);
         other.db().exec("SELECT COUNT(*) FROM T01_USUARI").finish();
-        refusedSince(dbBefore, *good, QString("O banco de dados %1 está aberto por outro programa. Pare o ServerOrvalis (e "
-                               "qualquer programa que use o banco) antes de restaurar.")
-                           .arg(db));
+        refusedSince(dbBefore, *good,
+                     QString("O banco de dados %1 está aberto por outro programa. Pare o ServerOrvalis (e "
+                             "qualquer programa que use o banco) antes de restaurar.")
+                         .arg(db));
     }
 
     const QString dir = s.dir();
-    refused(dir + "/nenhum.FDB", QString("O arquivo %1 não existe ou não pode ser lido.").arg(dir + "/nenhum.FDB"));
+    refused(dir + "/nenhum.FDB",
+            QString("O arquivo %1 não existe ou não pode ser lido.").arg(dir + "/nenhum.FDB"));
 
     writeFile(dir + "/texto.FDB", "isto não é um banco de dados\n");
-    refused(dir + "/texto.FDB",
-            QString("O arquivo %1 não é um banco de dados SQLite válido (Erro no banco de dados: file is not a "
-                    "database).")
-                .arg(dir + "/texto.FDB"));
+    refused(
+        dir + "/texto.FDB",
+        QString("O arquivo %1 não é um banco de dados SQLite válido (Erro no banco de dados: file is not a "
+                "database).")
+            .arg(dir + "/texto.FDB"));
 
     onOwnThread([&] {
         orv::server::SqliteFile other(dir + "/outro.db");
         other.db().exec("CREATE TABLE clientes (nome TEXT)").finish();
     });
-    refused(dir + "/outro.db", QString("O arquivo %1 não é um banco de dados do Orvalis.").arg(dir + "/outro.db"));
+    refused(dir + "/outro.db",
+            QString("O arquivo %1 não é um banco de dados do Orvalis.").arg(dir + "/outro.db"));
 
     QFile::copy(*good, dir + "/futuro.FDB");
     onOwnThread([&] {
         orv::server::SqliteFile f(dir + "/futuro.FDB");
-        f.db().exec("INSERT INTO schema_migrations (numero, nome, aplicada_em) VALUES (999, '999_futuro.sql', '')")
+        f.db()
+            .exec("INSERT INTO schema_migrations (numero, nome, aplicada_em) VALUES (999, '999_futuro.sql', "
+                  "'')")
             .finish();
     });
-    refused(dir + "/futuro.FDB", QString("O arquivo %1 foi gravado por uma versão mais nova do ServerOrvalis (migração "
-                                         "999; esta versão conhece até a %2). Atualize o ServerOrvalis antes de "
-                                         "restaurar.")
-                                     .arg(dir + "/futuro.FDB")
-                                     .arg(orv::server::knownSchemaVersion()));
+    refused(dir + "/futuro.FDB",
+            QString("O arquivo %1 foi gravado por uma versão mais nova do ServerOrvalis (migração "
+                    "999; esta versão conhece até a %2). Atualize o ServerOrvalis antes de "
+                    "restaurar.")
+                .arg(dir + "/futuro.FDB")
+                .arg(orv::server::knownSchemaVersion()));
 
     // A page of the users' table overwritten: the file still opens, its check fails.
     QByteArray damaged = contents(*good);
@@ -287,16 +296,18 @@ TEST_F(RestoreCommand, ACopyNeverReplacesAFileAndPostgreSqlIsPointedToItsOwnTool
     writeFile(existing, "guardado");
     const auto r = runCommand(*server, "--backup", existing);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output, QString("A cópia de segurança não foi feita.\nO arquivo %1 já existe. Informe outro nome: a "
-                                "cópia nunca substitui um arquivo.\n")
-                            .arg(existing));
+    EXPECT_EQ(r.output,
+              QString("A cópia de segurança não foi feita.\nO arquivo %1 já existe. Informe outro nome: a "
+                      "cópia nunca substitui um arquivo.\n")
+                  .arg(existing));
     EXPECT_EQ(contents(existing), "guardado");
 
     const QString url = "postgresql://orvalis:segredo@127.0.0.1:1/orvalis";
     for (const QString option : {"--backup", "--restore"}) {
         const auto pg = TestServer::runOnce({"--database", url, option, server->dir() + "/pg.dump"});
         EXPECT_EQ(pg.exitCode, 1);
-        EXPECT_TRUE(pg.output.startsWith("O banco de dados é PostgreSQL (postgresql://orvalis@127.0.0.1:1/orvalis)"))
+        EXPECT_TRUE(
+            pg.output.startsWith("O banco de dados é PostgreSQL (postgresql://orvalis@127.0.0.1:1/orvalis)"))
             << pg.output.toStdString();
         EXPECT_TRUE(pg.output.contains("pg_dump -Fc") && pg.output.contains("pg_restore"));
         EXPECT_FALSE(pg.output.contains("segredo"));
@@ -334,7 +345,8 @@ TEST_F(RestoreCommand, ACopyOfAnOlderVersionIsUpgradedBeforeItTakesThePlace)
     const QString db = tmp.filePath("Orvalis2.FDB");
     const auto r = TestServer::runOnce({"--database", db, "--restore", copy});
     ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains(QString("(migração %1)").arg(all[all.size() - 2].number))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QString("(migração %1)").arg(all[all.size() - 2].number)))
+        << r.output.toStdString();
     EXPECT_EQ(scalarOf(db, "SELECT MAX(numero) FROM schema_migrations").toInt(), all.last().number);
 }
 
@@ -373,5 +385,6 @@ TEST(ScheduledBackup, AServerThatMissedTheHourCopiesAtStartAndKeepsTheNewestCopi
                        " WHERE tabela = 'COPIA_SEGURANCA'")
                   .toString(),
               "C 0 Cópia de segurança agendada");
-    EXPECT_TRUE(s.output().contains("cópia de segurança agendada gravada em " + made)) << s.output().toStdString();
+    EXPECT_TRUE(s.output().contains("cópia de segurança agendada gravada em " + made))
+        << s.output().toStdString();
 }
