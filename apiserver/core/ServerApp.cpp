@@ -1,6 +1,8 @@
 #include "core/ServerApp.h"
 
 #include "bankfiles/BankFile.h"
+#include "core/Backups.h"
+#include "store/Backup.h"
 
 #include "CodificaSenha.h"
 #include "auth/Passwords.h"
@@ -59,8 +61,17 @@ int runServer(const QStringList& arguments)
         say(stderr, e.message());
         return 1;
     }
+    if (cmd.action == CommandLine::Action::Backup)
+        return runBackupCommand(ctx.settings, cmd.backupFile, stdout, stderr);
+    if (cmd.action == CommandLine::Action::Restore)
+        return runRestoreCommand(ctx.settings, cmd.backupFile, stdout, stderr);
 
+    std::unique_ptr<DatabaseLock> databaseLock;
     try {
+        if (!ctx.settings.isPostgres()) {
+            databaseLock = DatabaseLock::tryLock(ctx.settings.database, DatabaseLock::Mode::Shared);
+            if (!databaseLock) throw Error("Uma restauração deste banco está em andamento.");
+        }
         DatabaseConfig config = DatabaseConfig::parse(ctx.settings.database);
         config.sqliteSynchronous = ctx.settings.sqliteSynchronous;
         ctx.database = std::make_unique<Database>(config);
@@ -103,6 +114,15 @@ int runServer(const QStringList& arguments)
     } catch (const Error& e) {
         say(stderr, "ServerOrvalis: " + e.message());
         return 3;
+    }
+
+    std::unique_ptr<BackupScheduler> backups;
+    if (!ctx.settings.backupFolder.isEmpty()) {
+        if (ctx.settings.isPostgres())
+            say(stderr, "ServerOrvalis: PastaCopias não vale para PostgreSQL (use o pg_dump; veja o README); "
+                        "nenhuma cópia será agendada.");
+        else
+            backups = std::make_unique<BackupScheduler>(*ctx.database, ctx.settings);
     }
     say(stdout, QString("ServerOrvalis %1 atendendo em %2://%3:%4 (banco %5, %6 threads, até %7 conexões)")
                     .arg(ORVALIS_VERSION, ctx.settings.tls() ? "https" : "http", ctx.settings.bindAddress)

@@ -91,6 +91,11 @@ CommandLine parseCommandLine(const QStringList& args)
         } else if (name == "--ler-extrato") {
             cmd.bankFile = valueOf(i, name);
             cmd.action = CommandLine::Action::ReadBankFile;
+        } else if (name == "--backup" || name == "--restore") {
+            cmd.backupFile = valueOf(i, name);
+            if (cmd.backupFile.trimmed().isEmpty())
+                throw Error(QString("A opção %1 precisa do nome de um arquivo.").arg(name));
+            cmd.action = name == "--backup" ? CommandLine::Action::Backup : CommandLine::Action::Restore;
         } else
             throw Error(QString("Opção desconhecida: %1 (veja --help).").arg(a));
     }
@@ -113,6 +118,11 @@ QString helpText()
         "  --add-branch NOME       cria uma filial, mostra o seu número e termina\n"
         "  --ler-extrato ARQUIVO   lê um extrato OFX ou um retorno CNAB 240/400 e mostra cada\n"
         "                          lançamento como um objeto JSON por linha (não usa o banco)\n"
+        "  --backup ARQUIVO        grava uma cópia de segurança do banco SQLite em ARQUIVO, também\n"
+        "                          com o servidor funcionando (o arquivo não pode existir)\n"
+        "  --restore ARQUIVO       com o servidor parado, confere a cópia ARQUIVO e a põe no lugar do\n"
+        "                          banco; o banco substituído fica ao lado, com o nome\n"
+        "                          <banco>.antes-restauracao-AAAAMMDD-HHMMSS\n"
         "  --version               mostra a versão e termina\n"
         "  --help                  mostra esta ajuda e termina\n");
 }
@@ -184,6 +194,9 @@ ServerSettings loadSettings(const CommandLine& cmd)
                                 .arg(ini.value("SincronismoSQLite").toString()));
             s.sqliteSynchronous = v;
         }
+        text("PastaCopias", s.backupFolder);
+        number("HoraCopia", s.backupHour, 0, 23);
+        number("CopiasMantidas", s.backupsKept, 1, 100000);
         text("CertificadoTLS", s.tlsCertificate);
         text("ChaveTLS", s.tlsKey);
         ini.endGroup();
@@ -204,6 +217,9 @@ ServerSettings loadSettings(const CommandLine& cmd)
         s.jwtSecretFile = s.isPostgres() ? iniDir + "/ServerOrvalis.jwtkey" : s.database + ".jwtkey";
     else
         s.jwtSecretFile = QDir(iniDir).absoluteFilePath(s.jwtSecretFile);
+
+    if (!s.backupFolder.isEmpty())
+        s.backupFolder = QDir::cleanPath(QDir(iniDir).absoluteFilePath(s.backupFolder));
 
     if (s.tlsCertificate.isEmpty() != s.tlsKey.isEmpty())
         throw Error("Para atender com TLS informe CertificadoTLS e ChaveTLS.");

@@ -33,6 +33,9 @@ struct ServerSettings
     QString sqliteSynchronous = "FULL";         // SincronismoSQLite: FULL or NORMAL
     int requestIdHours = 48;                    // RetencaoRequisicoesHoras
     QString tlsCertificate, tlsKey;             // CertificadoTLS, ChaveTLS (PEM files): HTTPS when both given
+    QString backupFolder;                       // PastaCopias: the daily copy's folder (empty = none)
+    int backupHour = 2;                         // HoraCopia: the hour of the daily copy (0 to 23)
+    int backupsKept = 7;                        // CopiasMantidas: the newest copies kept in PastaCopias
 
     QString configFile; // the INI that was read (may not exist)
 
@@ -45,13 +48,14 @@ struct ServerSettings
 // What the command line asks for.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version, AddBranch, ReadBankFile };
+    enum class Action { Run, Help, Version, AddBranch, ReadBankFile, Backup, Restore };
     Action action = Action::Run;
     QString configFile;      // --config
     std::optional<int> port; // --port
     QString database;        // --database
     QString branchName;      // --add-branch
     QString bankFile;        // --ler-extrato
+    QString backupFile;      // --backup (the copy to write), --restore (the copy to read)
 };
 
 // Error (Portuguese text) for unknown options or bad values.
