@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +35,33 @@ QString textoServidor(const std::exception& e)
     const qsizetype fim = s.lastIndexOf(QStringLiteral("  -  "));
     if (fim >= 0) s = s.left(fim);
     return s.trimmed();
+}
+
+// The server keeps these moments in UTC; the administrator reads them in his own time.
+QString momento(const Field* f)
+{
+    if (f->isNull()) return {};
+    const QDateTime d = f->asDateTime();
+    return QDateTime(d.date(), d.time(), Qt::UTC).toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+QString dia(const Field* f)
+{
+    return f->isNull() ? QStringLiteral("(aberto)") : f->asDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& titulos, int estica)
+{
+    auto* g = new QTableWidget(0, int(titulos.size()), pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    g->setHorizontalHeaderLabels(titulos);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    g->horizontalHeader()->setSectionResizeMode(estica, QHeaderView::Stretch);
+    return g;
 }
 
 } // namespace
@@ -91,6 +119,37 @@ TFormT15_FECHAM_Altera::TFormT15_FECHAM_Altera(QWidget* parent) : QDialog(parent
     formExc->addRow(QStringLiteral("Motivo"), frMotivoExcecao);
     formExc->addRow(QString(), BotaoExcecao);
 
+    auto* abas = new QTabWidget(this);
+    abas->setObjectName(QStringLiteral("AbasListas"));
+    auto* paginaExc = new QWidget(abas);
+    GridExcecoes = grade(paginaExc, "GridExcecoes",
+                         {QStringLiteral("Usuário"), QStringLiteral("Filial/Empresa"), QStringLiteral("Até"),
+                          QStringLiteral("Situação"), QStringLiteral("Motivo")},
+                         4);
+    BotaoEncerrar = new QPushButton(QStringLiteral("&Encerrar exceção"), paginaExc);
+    BotaoEncerrar->setObjectName(QStringLiteral("BotaoEncerrar"));
+    BotaoEncerrar->setAutoDefault(false);
+    BotaoEncerrar->setToolTip(QStringLiteral("Encerra agora a exceção selecionada, antes do fim do seu prazo."));
+    auto* layExc = new QVBoxLayout(paginaExc);
+    layExc->addWidget(GridExcecoes, 1);
+    auto* linhaExc = new QHBoxLayout;
+    linhaExc->addStretch();
+    linhaExc->addWidget(BotaoEncerrar);
+    layExc->addLayout(linhaExc);
+    abas->addTab(paginaExc, QStringLiteral("E&xceções"));
+    GridHistorico = grade(abas, "GridHistorico",
+                          {QStringLiteral("Quando"), QStringLiteral("Usuário"), QStringLiteral("Filial/Empresa"),
+                           QStringLiteral("De"), QStringLiteral("Para"), QStringLiteral("Motivo")},
+                          5);
+    abas->addTab(GridHistorico, QStringLiteral("&Histórico"));
+    connect(BotaoEncerrar, &QPushButton::clicked, this, &TFormT15_FECHAM_Altera::BotaoEncerrarClick);
+    connect(GridExcecoes, &QTableWidget::itemSelectionChanged, this, [this] {
+        const int r = GridExcecoes->currentRow();
+        BotaoEncerrar->setEnabled(r >= 0 && GridExcecoes->item(r, 3) &&
+                                  GridExcecoes->item(r, 3)->text() == QLatin1String("Em vigor"));
+    });
+    BotaoEncerrar->setEnabled(false);
+
     BotaoSair = new QPushButton(Icone(QStringLiteral("fechar")), QStringLiteral("Sair"), this);
     BotaoSair->setObjectName(QStringLiteral("BotaoSair"));
     BotaoSair->setAutoDefault(false);
@@ -105,8 +164,9 @@ TFormT15_FECHAM_Altera::TFormT15_FECHAM_Altera(QWidget* parent) : QDialog(parent
     lay->addWidget(GridFiliais, 1);
     lay->addWidget(grupoData);
     lay->addWidget(grupoExc);
+    lay->addWidget(abas, 1);
     lay->addLayout(botoes);
-    setMinimumSize(560, 520);
+    setMinimumSize(640, 760);
 }
 
 TFormT15_FECHAM_Altera::~TFormT15_FECHAM_Altera() = default;
@@ -149,6 +209,74 @@ void TFormT15_FECHAM_Altera::Carrega()
         for (usuarios.first(); !usuarios.eof(); usuarios.next())
             frUsuario->addItem(usuarios.fieldByName(QStringLiteral("T01_Usuario"))->asString(),
                                usuarios.fieldByName(QStringLiteral("T01_NumUsuario"))->asInteger());
+    carregaListas();
+}
+
+void TFormT15_FECHAM_Altera::carregaListas()
+{
+    MemTable excecoes, historico;
+    try {
+        EscopoToken escopo(this);
+        ConsultaDados(excecoes, 73, QString(), true, kRotina);
+        ConsultaDados(historico, 74, QString(), true, kRotina);
+    } catch (const std::exception& e) {
+        if (DM) DM->MyMessage(textoServidor(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        return;
+    }
+    auto poe = [](QTableWidget* g, int linha, const QStringList& textos) {
+        for (int c = 0; c < textos.size(); ++c)
+            g->setItem(linha, c, new QTableWidgetItem(textos[c]));
+    };
+    GridExcecoes->setRowCount(0);
+    if (excecoes.active())
+        for (excecoes.first(); !excecoes.eof(); excecoes.next()) {
+            const int linha = GridExcecoes->rowCount();
+            GridExcecoes->insertRow(linha);
+            poe(GridExcecoes, linha,
+                {excecoes.fieldByName(QStringLiteral("T01_Usuario"))->asString(),
+                 excecoes.fieldByName(QStringLiteral("T00_Filial"))->asString(),
+                 momento(excecoes.fieldByName(QStringLiteral("T17_Ate"))),
+                 excecoes.fieldByName(QStringLiteral("qAtiva"))->asBoolean() ? QStringLiteral("Em vigor")
+                                                                             : QStringLiteral("Encerrada"),
+                 excecoes.fieldByName(QStringLiteral("T17_Motivo"))->asString()});
+            GridExcecoes->item(linha, 0)->setData(Qt::UserRole,
+                                                  excecoes.fieldByName(QStringLiteral("T17_NumExcecao"))->asLargeInt());
+        }
+    BotaoEncerrar->setEnabled(false);
+    GridHistorico->setRowCount(0);
+    if (historico.active())
+        for (historico.first(); !historico.eof(); historico.next()) {
+            const int linha = GridHistorico->rowCount();
+            GridHistorico->insertRow(linha);
+            poe(GridHistorico, linha,
+                {momento(historico.fieldByName(QStringLiteral("T16_DataHora"))),
+                 historico.fieldByName(QStringLiteral("T01_Usuario"))->asString(),
+                 historico.fieldByName(QStringLiteral("T00_Filial"))->asString(),
+                 dia(historico.fieldByName(QStringLiteral("T16_De"))),
+                 dia(historico.fieldByName(QStringLiteral("T16_Para"))),
+                 historico.fieldByName(QStringLiteral("T16_Motivo"))->asString()});
+        }
+}
+
+void TFormT15_FECHAM_Altera::BotaoEncerrarClick()
+{
+    if (!DM) return;
+    const int r = GridExcecoes->currentRow();
+    if (r < 0 || !GridExcecoes->item(r, 3) || GridExcecoes->item(r, 3)->text() != QLatin1String("Em vigor")) return;
+    const qint64 chave = GridExcecoes->item(r, 0)->data(Qt::UserRole).toLongLong();
+    if (DM->MyMessage(QStringLiteral("Encerrar agora a exceção de %1 na filial %2?")
+                          .arg(GridExcecoes->item(r, 0)->text(), GridExcecoes->item(r, 1)->text()),
+                      QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) != mrYes)
+        return;
+    try {
+        EscopoToken escopo(this);
+        ExcluiDados(chave, 73, kRotina, std::nullopt);
+    } catch (const std::exception& e) {
+        DM->MyMessage(textoServidor(e), QStringLiteral("OK"), this, TipoMensagem::Erro);
+        return;
+    }
+    DM->MsgSucesso(QStringLiteral("Exceção encerrada."));
+    carregaListas();
 }
 
 int TFormT15_FECHAM_Altera::filialAtual() const
@@ -232,6 +360,7 @@ void TFormT15_FECHAM_Altera::BotaoExcecaoClick()
     }
     frMotivoExcecao->clear();
     DM->MsgSucesso(QStringLiteral("Exceção concedida com sucesso."));
+    carregaListas();
 }
 
 ORV_REGISTRA_FORMULARIO(TFormT15_FECHAM_Altera);

@@ -3,7 +3,8 @@
 // is written any more (FLAG 72); the administrator moves a branch's date forward, or back with a
 // reason; and lends one user, for some hours and with a reason, the right to write in a branch's
 // closed period (FLAG 73). Only the administrator reaches it: the main window lends the form the
-// administrator's token of its check (server/TokenFormulario.h).
+// administrator's token of its check (server/TokenFormulario.h). Below, the exceptions granted
+// (one in force may be ended at once) and the history of every closing and reopening (FLAG 74).
 #include <QDialog>
 
 class QDateEdit;
@@ -32,18 +33,23 @@ public:
     QSpinBox* frHoras;
     QLineEdit* frMotivoExcecao;
     QPushButton* BotaoExcecao;
+    QTableWidget* GridExcecoes;  // user, branch, until, in force, reason
+    QPushButton* BotaoEncerrar;  // ends the selected exception now
+    QTableWidget* GridHistorico; // when, who, branch, from, to, reason
     QPushButton* BotaoSair;
 
 public slots:
     void Carrega(); // the branches and their dates, and the users
     void BotaoGravarClick();
     void BotaoExcecaoClick();
+    void BotaoEncerrarClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     int filialAtual() const; // the branch of the selected row (-1 when none)
+    void carregaListas();    // the exceptions and the history
     bool carregado_ = false;
 };
 

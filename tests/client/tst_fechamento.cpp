@@ -146,6 +146,40 @@ private slots:
         QVERIFY(!f->splitAberto());
         QVERIFY(sessao.entra(QStringLiteral("ADMIN"), QStringLiteral("ADMIN")));
     }
+
+    // The history lists every move, newest first; an exception granted shows in force until the
+    // administrator ends it.
+    void historicoEExcecoes()
+    {
+        TFormT15_FECHAM_Altera f;
+        f.Carrega();
+        QVERIFY(f.GridHistorico->rowCount() >= 4);
+        QCOMPARE(f.GridHistorico->item(0, 4)->text(), QStringLiteral("31/03/2024"));
+        QCOMPARE(f.GridHistorico->item(0, 3)->text(), QStringLiteral("15/03/2024"));
+        QCOMPARE(f.GridHistorico->item(1, 5)->text(), QStringLiteral("Nota de março lançada com atraso"));
+        QCOMPARE(f.GridHistorico->item(1, 1)->text(), QStringLiteral("ADMIN"));
+
+        f.GridFiliais->selectRow(linhaDa(f, 1));
+        f.frUsuario->setCurrentIndex(f.frUsuario->findText(QStringLiteral("CAIXA")));
+        f.frHoras->setValue(2);
+        f.frMotivoExcecao->setText(QStringLiteral("Nota 123 de março"));
+        const QDateTime antes = QDateTime::currentDateTime().addSecs(2 * 3600 - 60);
+        clica(f.BotaoExcecao);
+        QCOMPARE(f.GridExcecoes->rowCount(), 1);
+        QCOMPARE(f.GridExcecoes->item(0, 0)->text(), QStringLiteral("CAIXA"));
+        QCOMPARE(f.GridExcecoes->item(0, 3)->text(), QStringLiteral("Em vigor"));
+        const QDateTime ate = QDateTime::fromString(f.GridExcecoes->item(0, 2)->text(), QStringLiteral("dd/MM/yyyy HH:mm"));
+        QVERIFY2(ate >= antes && ate <= antes.addSecs(180), qPrintable(f.GridExcecoes->item(0, 2)->text()));
+
+        QVERIFY(!f.BotaoEncerrar->isEnabled());
+        f.GridExcecoes->selectRow(0);
+        QVERIFY(f.BotaoEncerrar->isEnabled());
+        Mensagens::limpa();
+        Mensagens::responde(mrYes);
+        clica(f.BotaoEncerrar);
+        QCOMPARE(Mensagens::textos().value(0), QStringLiteral("Encerrar agora a exceção de CAIXA na filial Matriz?"));
+        QCOMPARE(f.GridExcecoes->rowCount(), 0);
+    }
 };
 
 QTEST_MAIN(TstFechamento)
