@@ -230,6 +230,15 @@ void requireOpenPeriod(Db& db, int numUsuario, int filial, const QDate& dia)
                            .arg(ate.toString("dd/MM/yyyy"), branchName(db, filial)));
 }
 
+void OpenPeriodCheck::require(int filial, const QDate& dia)
+{
+    if (!dia.isValid() || filial < 0) return;
+    auto it = closing_.find(filial);
+    if (it == closing_.end()) it = closing_.emplace(filial, closingOf(db_, filial)).first;
+    if (!it->second.isValid() || dia > it->second) return;
+    requireOpenPeriod(db_, user_, filial, dia);
+}
+
 void requireOpenPeriodOfBank(Db& db, int numUsuario, int banco, const QDate& dia)
 {
     if (!dia.isValid() || banco <= 0) return;

@@ -6,6 +6,7 @@
 #include "core/DataSets.h"
 
 #include <QDate>
+#include <map>
 
 namespace orv::server {
 
@@ -16,5 +17,19 @@ namespace orv::server {
 void requireOpenPeriod(Db& db, int numUsuario, int filial, const QDate& dia);
 // The same for the branch of bank account 'banco' (transfers).
 void requireOpenPeriodOfBank(Db& db, int numUsuario, int banco, const QDate& dia);
+
+// The same rule for the many rows of one write (a batch settlement): each branch's closing date is
+// read once; a row on or before it goes through requireOpenPeriod (the user's exception, the text).
+class OpenPeriodCheck
+{
+public:
+    OpenPeriodCheck(Db& db, int numUsuario) : db_(db), user_(numUsuario) {}
+    void require(int filial, const QDate& dia);
+
+private:
+    Db& db_;
+    int user_;
+    std::map<int, QDate> closing_;
+};
 
 } // namespace orv::server

@@ -828,6 +828,7 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
             }
         }
         std::map<std::pair<int, int>, bool> banksChecked; // (bank, branch) already validated
+        OpenPeriodCheck periods(db, req.numUsuario);
         std::vector<AuditRow> audit;
         audit.reserve(marked.size());
         for (const Marked& row : marked) {
@@ -861,7 +862,7 @@ void settleBatch(Db& db, const EntryKind& k, const Request& req, MemTable& in)
                 const auto bank = std::make_pair(e.banco, e.filial);
                 validateSettlement(db, k, e, !banksChecked.count(bank));
                 banksChecked[bank] = true;
-                requireOpenPeriod(db, req.numUsuario, e.filial, row.quitacao);
+                periods.require(e.filial, row.quitacao);
             } catch (const RequestError& x) {
                 throw RequestError(QString("Lançamento %1: ").arg(row.key) + x.message(), x.status());
             }
