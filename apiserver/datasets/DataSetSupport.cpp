@@ -7,12 +7,16 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <charconv>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace orv::server {
+
+void setCell(MemTable::Loader& loader, int i, FieldType type, const QVariant& v);
 
 QString nomeBusca(const QString& text)
 {
@@ -163,6 +167,147 @@ const Field* present(const MemTable& in, const QString& field)
     const Field* f = in.findField(field);
     if (!f || f->isNull()) return nullptr;
     return f;
+}
+
+
+// ---- PostgreSQL: the answer read straight from libpq ------------------------------------------
+//
+// Through Qt Sql a parameterised statement is prepared, executed and deallocated (three round
+// trips) and a forward-only answer comes a row at a time, each value turned into a QVariant.
+// Reading a browse or a report, the statement goes in one round trip (PQexecParams) on the same
+// connection and inside the same transaction, and the whole answer's text goes into the table.
+
+PGconn* pgHandle(Db& db)
+{
+    if (!db.isPostgres()) return nullptr;
+    const QVariant h = db.connection().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// The statement with PostgreSQL's numbered parameters: each '?' outside quoted text becomes $n.
+QByteArray numberedParameters(const QString& sql, int& count)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 32);
+    count = 0;
+    char quote = 0;
+    for (char c : in) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++count);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray pgText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "true" : "false";
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+struct PgResult
+{
+    PGresult* r = nullptr;
+    ~PgResult() { PQclear(r); }
+};
+
+// False when the connection is in the middle of another answer: then the driver reads it.
+bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
+                MemTable& out)
+{
+    if (PQisBusy(c) || PQtransactionStatus(c) == PQTRANS_ACTIVE) return false;
+    int count = 0;
+    const QByteArray text = numberedParameters(sql, count);
+    if (count != params.size()) return false;
+    std::vector<QByteArray> values(size_t(params.size()));
+    std::vector<const char*> pointers(size_t(params.size()), nullptr);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        if (params[i].isNull()) continue;
+        values[size_t(i)] = pgText(params[i]);
+        pointers[size_t(i)] = values[size_t(i)].constData();
+    }
+    PgResult res;
+    res.r = PQexecParams(c, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(res.r) != PGRES_TUPLES_OK)
+        throw DbError(QString("Erro no banco de dados: %1").arg(QString::fromUtf8(PQresultErrorMessage(res.r)).trimmed()));
+    MemTable::Loader loader(out);
+    for (const FieldDef& f : fields)
+        loader.addField(f);
+    const int n = std::min(int(fields.size()), PQnfields(res.r));
+    const int rows = PQntuples(res.r);
+    for (int row = 0; row < rows; ++row) {
+        loader.beginRow();
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(res.r, row, i)) {
+                loader.setNull(i);
+                continue;
+            }
+            const char* v = PQgetvalue(res.r, row, i);
+            const int len = PQgetlength(res.r, row, i);
+            const FieldType type = fields[size_t(i)].type;
+            switch (type) {
+            case FieldType::Integer:
+            case FieldType::LargeInt: {
+                qint64 x = 0;
+                if (len > 0 && (v[0] == 't' || v[0] == 'f')) { // a boolean column read as a number
+                    loader.setInt(i, v[0] == 't' ? 1 : 0);
+                    break;
+                }
+                const auto [end, ec] = std::from_chars(v, v + len, x);
+                if (ec == std::errc() && end == v + len)
+                    loader.setInt(i, x);
+                else
+                    setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
+                break;
+            }
+            case FieldType::String:
+            case FieldType::Memo:
+                loader.setStringUtf8(i, std::string_view(v, size_t(len)));
+                break;
+            case FieldType::Boolean:
+                loader.setInt(i, (len > 0 && (v[0] == 't' || v[0] == '1')) ? 1 : 0);
+                break;
+            case FieldType::Date:
+                if (len >= 10 && v[4] == '-' && v[7] == '-') {
+                    const QDate d((v[0] - '0') * 1000 + (v[1] - '0') * 100 + (v[2] - '0') * 10 + (v[3] - '0'),
+                                  (v[5] - '0') * 10 + (v[6] - '0'), (v[8] - '0') * 10 + (v[9] - '0'));
+                    if (d.isValid()) {
+                        loader.setDate(i, d);
+                        break;
+                    }
+                }
+                setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
+                break;
+            default:
+                setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
+                break;
+            }
+        }
+        loader.endRow();
+    }
+    loader.finish();
+    return true;
 }
 
 } // namespace
@@ -348,6 +493,7 @@ void loadRows(Db& db, const QString& sql, const QVariantList& params, const std:
         loadRowsSqlite(h, sql, params, fields, out);
         return;
     }
+    if (PGconn* c = pgHandle(db); c && loadRowsPg(c, sql, params, fields, out)) return;
     QSqlQuery q = db.exec(sql, params);
     MemTable::Loader loader(out);
     for (const FieldDef& f : fields)
