@@ -675,6 +675,11 @@ void TFormT13_EXTRAT_Concil::carregaExtratos(qint64 escolher)
 
 // ---- the lines --------------------------------------------------------------------------------
 
+void TFormT13_EXTRAT_Concil::consultaLinhas(MemTable& resposta, qint64 extrato)
+{
+    ConsultaDados(resposta, kFlagLinhas, QString::number(extrato), false, kRotina);
+}
+
 void TFormT13_EXTRAT_Concil::carregaLinhas()
 {
     const qint64 extrato = extratoAtual();
@@ -685,7 +690,7 @@ void TFormT13_EXTRAT_Concil::carregaLinhas()
     if (extrato > 0) {
         try {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            ConsultaDados(resposta, kFlagLinhas, QString::number(extrato), false, kRotina);
+            consultaLinhas(resposta, extrato);
             QApplication::restoreOverrideCursor();
         } catch (const std::exception& e) {
             mostraErro(TextoErro(e));

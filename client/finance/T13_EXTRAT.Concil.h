@@ -83,7 +83,12 @@ public:
     static void setArquivoExtratoAutomatico(std::optional<QString> arquivo);
     static void setMotivoAutomatico(std::optional<QString> motivo);
 
+    // Reads the chosen statement's lines again (after a change, or when the statement changes).
+    void carregaLinhas();
+
 protected:
+    // The lines of a statement as the server answers them (FLAG 70).
+    virtual void consultaLinhas(MemTable& resposta, qint64 extrato);
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -92,7 +97,6 @@ protected:
 private:
     void contaMudou();
     void carregaExtratos(qint64 escolher);
-    void carregaLinhas();
     void aplicaFiltroEstado();
     void calculaSaldos();
     void atualizaResumo();
