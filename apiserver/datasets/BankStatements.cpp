@@ -991,16 +991,37 @@ void confirm(Db& db, const Request& req, MemTable& in)
             }
         }
         flush();
-        for (const Change& c : changes) {
-            QSqlQuery u = db.exec("UPDATE T14_EXTLIN SET T14_Estado = ?, T14_Tipo = ?, T14_NumTitulo = ?, "
-                                  "T14_NumUsuario = ?, T14_Motivo = ? WHERE T14_NumLinha = ? AND T14_Estado = ?",
-                                  {c.novo, c.tipo, c.titulo, req.numUsuario, c.motivo, c.numLinha, c.lido});
-            const int n = u.numRowsAffected();
-            u.finish();
-            if (n != 1)
-                throw RequestError(QString("A linha %1 do extrato foi alterada por outro usuário.")
-                                       .arg(lines[c.numLinha].linha),
-                                   409);
+        // The lines' new states, a hundred lines per statement where they share state, kind and
+        // reason (each its own entry); only from the state each was read in.
+        std::map<std::tuple<int, int, QString, QString, bool>, std::vector<const Change*>> groups;
+        for (const Change& c : changes)
+            groups[{c.novo, c.lido, c.tipo.toString(), c.motivo.toString(), c.motivo.isNull()}].push_back(&c);
+        for (const auto& [key, members] : groups) {
+            for (size_t from = 0; from < members.size(); from += 100) {
+                const size_t to = std::min(members.size(), from + 100);
+                QString cases;
+                QVariantList params{std::get<0>(key), members[from]->tipo};
+                for (size_t i = from; i < to; ++i) {
+                    cases += " WHEN ? THEN CAST(? AS INTEGER)";
+                    params << members[i]->numLinha << members[i]->titulo;
+                }
+                params << req.numUsuario << members[from]->motivo;
+                QVariantList keys;
+                for (size_t i = from; i < to; ++i)
+                    keys << members[i]->numLinha;
+                params << keys << std::get<1>(key);
+                QSqlQuery u = db.exec("UPDATE T14_EXTLIN SET T14_Estado = ?, T14_Tipo = ?, T14_NumTitulo = CASE "
+                                      "T14_NumLinha" +
+                                          cases + " END, T14_NumUsuario = ?, T14_Motivo = ? WHERE T14_NumLinha IN (" +
+                                          marks(qsizetype(to - from)) + ") AND T14_Estado = ?",
+                                      params);
+                const int n = u.numRowsAffected();
+                u.finish();
+                if (n != int(to - from))
+                    throw RequestError(QString("A linha %1 do extrato foi alterada por outro usuário.")
+                                           .arg(lines[members[from]->numLinha].linha),
+                                       409);
+            }
         }
     });
 }
