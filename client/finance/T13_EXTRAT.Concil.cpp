@@ -410,18 +410,23 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     BotaoEscolher = new QPushButton(QStringLiteral("E&scolher... (F4)"), this);
     BotaoEscolher->setObjectName(QStringLiteral("BotaoEscolher"));
     BotaoEscolher->setToolTip(QStringLiteral("Mostra os lançamentos que a linha pode conciliar para escolher um."));
+    BotaoDesfazerTodas = new QPushButton(QStringLiteral("Desfazer &todas"), this);
+    BotaoDesfazerTodas->setObjectName(QStringLiteral("BotaoDesfazerTodas"));
+    BotaoDesfazerTodas->setToolTip(QStringLiteral("Volta todas as linhas já decididas deste extrato para conciliar, "
+                                                  "desfazendo as quitações e os lançamentos que elas fizeram."));
     BotaoLancar = new QPushButton(QStringLiteral("&Lançar..."), this);
     BotaoLancar->setObjectName(QStringLiteral("BotaoLancar"));
     BotaoLancar->setToolTip(QStringLiteral("Cria o lançamento que falta nos livros (uma tarifa, um rendimento), já "
                                            "quitado na data da linha por esta conta."));
     for (QPushButton* b : {BotaoArquivo, BotaoImportar, BotaoConfirmar, BotaoEscolher, BotaoLancar, BotaoIgnorar,
-                           BotaoDesfazer, BotaoFechar})
+                           BotaoDesfazer, BotaoDesfazerTodas, BotaoFechar})
         b->setAutoDefault(false);
     botoes->addWidget(BotaoConfirmar);
     botoes->addWidget(BotaoIgnorar);
     botoes->addWidget(BotaoEscolher);
     botoes->addWidget(BotaoLancar);
     botoes->addWidget(BotaoDesfazer);
+    botoes->addWidget(BotaoDesfazerTodas);
     botoes->addStretch();
     botoes->addWidget(BotaoFechar);
 
@@ -437,7 +442,7 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     // actions. Enter moves on (and presses a focused button); in the grid it confirms.
     QWidget* ordem[] = {Frame_LookupBancos->frLookupBanco, BotaoArquivo, BotaoImportar, ComboExtrato, ComboEstado,
                         GridLinhas, BotaoConfirmar, BotaoEscolher, BotaoLancar, BotaoIgnorar, BotaoDesfazer,
-                        BotaoFechar};
+                        BotaoDesfazerTodas, BotaoFechar};
     for (size_t i = 0; i + 1 < std::size(ordem); ++i)
         setTabOrder(ordem[i], ordem[i + 1]);
     enterAsTab_ = new EnterAsTab(this);
@@ -455,6 +460,7 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     connect(BotaoDesfazer, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoDesfazerClick);
     connect(BotaoEscolher, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoEscolherClick);
     connect(BotaoLancar, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoLancarClick);
+    connect(BotaoDesfazerTodas, &QPushButton::clicked, this, &TFormT13_EXTRAT_Concil::BotaoDesfazerTodasClick);
     connect(GridLinhas, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.column() != 0) BotaoEscolherClick();
     });
@@ -838,6 +844,7 @@ void TFormT13_EXTRAT_Concil::atualizaBotoes()
     BotaoDesfazer->setEnabled(estado == Conciliada || estado == Quitou || estado == Criou || estado == Ignorada);
     BotaoEscolher->setEnabled(estado == AConciliar);
     BotaoLancar->setEnabled(estado == AConciliar);
+    BotaoDesfazerTodas->setEnabled(extratoAtual() > 0 && qtd_[AConciliar] < qtd_[0] + qtd_[1] + qtd_[2] + qtd_[3] + qtd_[4]);
     BotaoImportar->setEnabled(true);
 }
 
@@ -946,6 +953,33 @@ void TFormT13_EXTRAT_Concil::BotaoDesfazerClick()
                       QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) != mrYes)
         return;
     if (!envia({r}, QStringLiteral("D"))) return;
+    carregaLinhas();
+    GridLinhas->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormT13_EXTRAT_Concil::BotaoDesfazerTodasClick()
+{
+    if (!MemLinhas->active()) return;
+    const int cEstado = MemLinhas->fieldIndex(QStringLiteral("T14_Estado"));
+    // Every line of the statement, whatever the filter shows.
+    const bool filtrada = MemLinhas->filtered();
+    MemLinhas->setFiltered(false);
+    QList<int> linhas;
+    for (int r = 0; r < MemLinhas->recordCount(); ++r)
+        if (MemLinhas->intAt(r, cEstado) != AConciliar) linhas << r;
+    if (linhas.isEmpty()) {
+        MemLinhas->setFiltered(filtrada);
+        return;
+    }
+    const QString pergunta =
+        QStringLiteral("Voltar %1 para conciliar? As quitações feitas pelas linhas serão desfeitas e os lançamentos "
+                       "criados por elas, excluídos.")
+            .arg(linhas.size() == 1 ? QStringLiteral("a linha já decidida deste extrato")
+                                    : QStringLiteral("as %1 linhas já decididas deste extrato").arg(linhas.size()));
+    const bool ok = !DM || DM->MyMessage(pergunta, QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) == mrYes;
+    const bool enviado = ok && envia(linhas, QStringLiteral("D"));
+    MemLinhas->setFiltered(filtrada);
+    if (!enviado) return;
     carregaLinhas();
     GridLinhas->setFocus(Qt::OtherFocusReason);
 }

@@ -53,6 +53,7 @@ public:
     QPushButton* BotaoConfirmar;
     QPushButton* BotaoIgnorar;
     QPushButton* BotaoDesfazer;
+    QPushButton* BotaoDesfazerTodas;
     QPushButton* BotaoEscolher;
     QPushButton* BotaoLancar;
     QPushButton* BotaoFechar;
@@ -70,6 +71,9 @@ public:
     void BotaoConfirmarClick();
     void BotaoIgnorarClick();
     void BotaoDesfazerClick();
+    // Every line of the statement that was decided (reconciled, settling, creating or ignored)
+    // back to be reconciled, in one go: the whole import undone while nothing after it depends on it.
+    void BotaoDesfazerTodasClick();
     // The current line's candidates, best first: the one chosen becomes the line's marked proposal.
     void BotaoEscolherClick();
     // A line the books lack (a fee, a credit of interest): asks partner, account, cost centre and

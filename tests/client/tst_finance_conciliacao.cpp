@@ -431,6 +431,18 @@ private slots:
         QCOMPARE(pago.fieldByName("T07_Pago")->asMoney(), Reais("4.50"));
         QCOMPARE(pago.fieldByName("T07_NumBanco")->asLargeInt(), banco);
         QCOMPARE(pago.fieldByName("T07_Quitacao")->asDate(), D);
+
+        // The whole import undone at once: the created payable goes, the line waits again.
+        Mensagens::limpa();
+        QVERIFY(parte<QPushButton>(f.get(), "BotaoDesfazerTodas")->isEnabled());
+        clica(parte<QPushButton>(f.get(), "BotaoDesfazerTodas"));
+        QCOMPARE(Mensagens::textos().value(0),
+                 QString("Voltar a linha já decidida deste extrato para conciliar? As quitações feitas pelas linhas "
+                         "serão desfeitas e os lançamentos criados por elas, excluídos."));
+        QCOMPARE(celula(f.get(), "T1", "Situação"), QString("A conciliar"));
+        QVERIFY(!parte<QPushButton>(f.get(), "BotaoDesfazerTodas")->isEnabled());
+        ConsultaParametros(p);
+        QCOMPARE(pago.recordCount(), 0);
     }
 
     // The server's refusals shown as they come: a broken file, and a line confirmed meanwhile by
