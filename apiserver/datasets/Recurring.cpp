@@ -40,7 +40,7 @@ const QString GenerationRoutine = "Geração de lançamentos recorrentes";
 const QString TemplateNotFound = "Lançamento recorrente não encontrado. Ele pode ter sido excluído por outro usuário.";
 const QString OccurrenceNotFound =
     "Ocorrência não encontrada. O lançamento recorrente pode ter sido excluído por outro usuário.";
-const QString MissedNotice = "Não foi gerada no vencimento: aguarda a sua decisão.";
+const QString MissedNotice = "Já estava vencida quando foi gerada.";
 
 enum State { Pending = 0, Created = 1, Skipped = 2, Postponed = 3 };
 

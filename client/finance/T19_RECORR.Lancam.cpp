@@ -228,7 +228,7 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     ListaPrevia = new QListWidget(GroupEditor);
     ListaPrevia->setObjectName(QStringLiteral("ListaPrevia"));
     ListaPrevia->setFocusPolicy(Qt::NoFocus);
-    ListaPrevia->setMinimumWidth(260);
+    ListaPrevia->setMinimumWidth(300);
     ListaPrevia->setToolTip(QStringLiteral("Os próximos vencimentos, como o servidor vai gerá-los."));
 
     rotuloDia_ = rotulo(QStringLiteral("&Dia do mês:"), frDia, GroupEditor);
@@ -354,7 +354,7 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
 
     // Keyboard: the templates, the editor in reading order, its buttons, the waiting ones and
     // their decisions. Enter moves on (and presses a focused button).
-    QWidget* ordem[] = {GridModelos,
+    ordemFoco_ = {GridModelos,
                         ComboTipo,
                         frDocumento,
                         Frame_LookupClient->frLookupCliente,
@@ -368,9 +368,9 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
                         frDia,
                         ComboDiaSemana,
                         ComboMes,
-                        frInicio->lineEdit(),
+                        frInicio,
                         ComboTermino,
-                        frFim->lineEdit(),
+                        frFim,
                         frQuantidade,
                         CheckFimDeSemana,
                         CheckAtivo,
@@ -382,8 +382,8 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
                         BotaoPular,
                         BotaoAdiar,
                         BotaoFechar};
-    for (size_t i = 0; i + 1 < std::size(ordem); ++i)
-        setTabOrder(ordem[i], ordem[i + 1]);
+    for (qsizetype i = 0; i + 1 < ordemFoco_.size(); ++i)
+        setTabOrder(ordemFoco_[i], ordemFoco_[i + 1]);
     enterAsTab_ = new EnterAsTab(this);
 
     connect(ComboTipo, &QComboBox::currentIndexChanged, this, [this] { tipoMudou(); });
@@ -426,8 +426,13 @@ void TFormT19_RECORR_Lancam::showEvent(QShowEvent* e)
     Frame_LookupCCusto->AtivaFiltro(filial, QStringLiteral("Inclui"));
     tipoMudou();
     carrega();
+    // The editor shows the template the grid points at; Novo starts another.
+    const bool temModelos = MemModelos->active() && !MemModelos->isEmpty();
+    if (temModelos) mostraModelo();
     if (MemPendentes->active() && !MemPendentes->isEmpty())
         GridPendentes->setFocus(Qt::OtherFocusReason);
+    else if (temModelos)
+        GridModelos->setFocus(Qt::OtherFocusReason);
     else
         ComboTipo->setFocus(Qt::OtherFocusReason);
 }
@@ -439,6 +444,13 @@ void TFormT19_RECORR_Lancam::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+// The lookup frames and the date editors are made of several widgets: Qt's own chain would wander
+// through them, so Tab and Enter follow the form's list.
+bool TFormT19_RECORR_Lancam::focusNextPrevChild(bool proximo)
+{
+    return MoveFoco(this, ordemFoco_, proximo) || QWidget::focusNextPrevChild(proximo);
 }
 
 // In the list of waiting occurrences the decisions have their own keys: C, P and A.
@@ -529,8 +541,25 @@ void TFormT19_RECORR_Lancam::atualizaPrevia()
         item->setForeground(QColor(0xc0, 0x10, 0x10));
         return;
     }
-    QDate desde = QDate::currentDate();
+    const QDate hoje = QDate::currentDate();
+    QDate desde = hoje;
     if (gerado_.isValid() && gerado_.addDays(1) > desde) desde = gerado_.addDays(1);
+    // A start in the past: the dates already gone are not lost, the server lists them below.
+    if (!gerado_.isValid() && r.inicio < hoje) {
+        const auto passadas = r.datas(hoje.addDays(-1));
+        if (!passadas.empty()) {
+            auto* item = new QListWidgetItem(
+                passadas.size() == 1
+                    ? QStringLiteral("1 vencimento antes de hoje (%1)").arg(dataBR(r.vencimento(passadas.front())))
+                    : QStringLiteral("%1 vencimentos antes de hoje (%2 a %3)")
+                          .arg(passadas.size())
+                          .arg(dataBR(r.vencimento(passadas.front())), dataBR(r.vencimento(passadas.back()))),
+                ListaPrevia);
+            item->setForeground(QColor(0x80, 0x50, 0x00));
+            item->setToolTip(QStringLiteral("Os dos últimos dias são criados ao gravar; os mais antigos aguardam a "
+                                            "sua decisão na lista de baixo."));
+        }
+    }
     const auto datas = r.proximas(desde, kPrevia);
     if (datas.empty()) {
         new QListWidgetItem(QStringLiteral("Nenhuma ocorrência a partir de hoje."), ListaPrevia);
@@ -539,7 +568,8 @@ void TFormT19_RECORR_Lancam::atualizaPrevia()
     for (const QDate& n : datas) {
         const QDate v = r.vencimento(n);
         QString texto = QStringLiteral("%1  %2").arg(dataBR(v), diaDaSemana(v));
-        if (v != n) texto += QStringLiteral("  (cai em %1, %2)").arg(dataBR(n), diaDaSemana(n));
+        // Moved from a weekend: say which day it fell on.
+        if (v != n) texto += QStringLiteral("  (dia %1: %2)").arg(n.day()).arg(diaDaSemana(n).section(u'-', 0, 0));
         new QListWidgetItem(texto, ListaPrevia);
     }
 }
@@ -705,7 +735,8 @@ void TFormT19_RECORR_Lancam::BotaoGravarClick()
                                  : QStringLiteral(" %1 ocorrências anteriores aguardam a sua decisão na lista abaixo.")
                                        .arg(aguardando);
     if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Informacao);
-    GridModelos->setFocus(Qt::OtherFocusReason);
+    // What waits is the next thing to do.
+    (aguardando > 0 ? GridPendentes : GridModelos)->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormT19_RECORR_Lancam::BotaoExcluirClick()
@@ -794,6 +825,7 @@ void TFormT19_RECORR_Lancam::carregaModelos(qint64 escolher)
     MemModelos->enableControls();
     const bool achou = escolher > 0 && MemModelos->active() &&
                        MemModelos->locate(QStringLiteral("T19_NumRecorr"), escolher);
+    if (!achou && MemModelos->active()) MemModelos->first();
     carregando_ = false;
     if (achou) mostraModelo();
     atualizaBotoes();
@@ -838,7 +870,8 @@ void TFormT19_RECORR_Lancam::carregaPendentes()
             f->setDisplayFormat(QStringLiteral("###,##0.00"));
     }
     MemPendentes->enableControls();
-    if (atual > 0 && MemPendentes->active()) MemPendentes->locate(QStringLiteral("T20_NumOcorr"), atual);
+    if (MemPendentes->active() && !(atual > 0 && MemPendentes->locate(QStringLiteral("T20_NumOcorr"), atual)))
+        MemPendentes->first(); // the oldest first
     const int qtd = MemPendentes->active() ? MemPendentes->recordCount() : 0;
     LabelPendentes->setText(qtd == 0   ? QStringLiteral("Nenhuma ocorrência aguarda decisão.")
                             : qtd == 1 ? QStringLiteral("1 ocorrência aguarda a sua decisão.")

@@ -12,6 +12,7 @@
 #include "Recurrence.h"
 
 #include <QDate>
+#include <QList>
 #include <QWidget>
 #include <optional>
 
@@ -103,6 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool focusNextPrevChild(bool proximo) override;
 
 private:
     void carregaModelos(qint64 escolher);
@@ -116,6 +118,7 @@ private:
     void mostraErro(const QString& texto);
 
     EnterAsTab* enterAsTab_;
+    QList<QWidget*> ordemFoco_; // Tab and Enter go through these, in this order
     DataSource* dsModelos_;
     DataSource* dsPendentes_;
     QLabel* rotuloDia_;

@@ -187,7 +187,7 @@ TEST_P(RecurringTest, MonthlyRentIsCreatedOnceAndMissedMonthsWaitForReview)
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(os[size_t(i)].estado, 0);
             EXPECT_EQ(os[size_t(i)].titulo, 0);
-            EXPECT_EQ(os[size_t(i)].aviso, "Não foi gerada no vencimento: aguarda a sua decisão.");
+            EXPECT_EQ(os[size_t(i)].aviso, "Já estava vencida quando foi gerada.");
             EXPECT_LT(os[size_t(i)].vencimento, hoje().addDays(-25));
         }
         EXPECT_EQ(os[4].estado, 1);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 using namespace orv;
@@ -120,7 +121,8 @@ private slots:
             QVERIFY2(d.dayOfWeek() <= 5, qPrintable(d.toString()));
         // A moved date (a month's end on a weekend lands early in the next) says where it fell.
         for (const QString& t : previa(f.get()))
-            QCOMPARE(t.contains("(cai em "), QDate::fromString(t.left(10), "dd/MM/yyyy").day() <= 3);
+            QCOMPARE(t.contains(QRegularExpression("\\(dia (28|29|30|31): (sábado|domingo)\\)$")),
+                     QDate::fromString(t.left(10), "dd/MM/yyyy").day() <= 3);
 
         f->ComboFrequencia->setCurrentIndex(2); // weekly
         f->ComboDiaSemana->setCurrentIndex(2);  // Wednesday
@@ -148,6 +150,8 @@ private slots:
         auto f = abre();
         const QDate hoje = QDate::currentDate();
         preenche(f.get(), hoje.day(), QDate(hoje.addMonths(-3).year(), hoje.addMonths(-3).month(), 1));
+        // The start in the past is told before saving.
+        QVERIFY2(previa(f.get()).first().startsWith("3 vencimentos antes de hoje"), qPrintable(previa(f.get()).first()));
         clica(f->BotaoGravar);
         QCOMPARE(Mensagens::ultima(), QString("Lançamento recorrente incluído. 3 ocorrências anteriores aguardam a sua "
                                               "decisão na lista abaixo."));
@@ -161,7 +165,7 @@ private slots:
                  (QStringList{"ALUGUEL LOJA 2", "ALUGUEL LOJA 2", "ALUGUEL LOJA 2"}));
 
         auto* grid = f->GridPendentes;
-        grid->setFocus();
+        QVERIFY(grid->hasFocus()); // what waits is the next thing to do
         // Skip the oldest with a reason; cancelled (no reason) sends nothing.
         TFormT19_RECORR_Lancam::setMotivoAutomatico(QString());
         QTest::keyClick(grid, Qt::Key_P);
@@ -208,6 +212,12 @@ private slots:
     void recusaDoServidor()
     {
         auto f = abre();
+        // The editor opens on the template saved before; Novo starts another.
+        QVERIFY(f->modeloAtual() > 0);
+        QCOMPARE(f->frHistorico->text(), QString("ALUGUEL LOJA 2"));
+        clica(f->BotaoNovo);
+        QCOMPARE(f->modeloAtual(), qint64(0));
+        QVERIFY(f->frHistorico->text().isEmpty());
         preenche(f.get(), 10, QDate::currentDate());
         f->frHistorico->clear();
         clica(f->BotaoGravar);
