@@ -41,6 +41,7 @@ namespace {
 
 const QString kRotina = QStringLiteral("FormT19_RECORR_Lancam");
 constexpr int kFlagModelos = 75;
+constexpr int kFlagOcorrencias = 76;
 constexpr int kFlagPendentes = 77;
 constexpr int kPrevia = 12;
 const QChar kFrequencias[] = {u'M', u'D', u'S', u'A'};
@@ -292,10 +293,15 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     BotaoExcluir = new QPushButton(QStringLiteral("E&xcluir"), GroupEditor);
     BotaoExcluir->setObjectName(QStringLiteral("BotaoExcluir"));
     BotaoExcluir->setToolTip(QStringLiteral("Exclui o lançamento recorrente. Os lançamentos já criados ficam."));
-    auto* botoesEditor = new QHBoxLayout;
-    botoesEditor->addWidget(BotaoNovo);
-    botoesEditor->addWidget(BotaoGravar);
-    botoesEditor->addWidget(BotaoExcluir);
+    BotaoOcorrencias = new QPushButton(QStringLiteral("&Ocorrências..."), GroupEditor);
+    BotaoOcorrencias->setObjectName(QStringLiteral("BotaoOcorrencias"));
+    BotaoOcorrencias->setToolTip(
+        QStringLiteral("Cada ocorrência já gerada deste lançamento: criada, pulada, adiada ou aguardando."));
+    auto* botoesEditor = new QGridLayout;
+    botoesEditor->addWidget(BotaoNovo, 0, 0);
+    botoesEditor->addWidget(BotaoGravar, 0, 1);
+    botoesEditor->addWidget(BotaoExcluir, 1, 0);
+    botoesEditor->addWidget(BotaoOcorrencias, 1, 1);
     colPrevia->addLayout(botoesEditor);
     auto* layEditor = new QHBoxLayout(GroupEditor);
     layEditor->addLayout(grade, 3);
@@ -331,7 +337,8 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     BotaoAdiar->setToolTip(QStringLiteral("Passa a ocorrência para outra data; ela será criada nessa data."));
     BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
-    for (QPushButton* b : {BotaoNovo, BotaoGravar, BotaoExcluir, BotaoCriar, BotaoPular, BotaoAdiar, BotaoFechar})
+    for (QPushButton* b :
+         {BotaoNovo, BotaoGravar, BotaoExcluir, BotaoOcorrencias, BotaoCriar, BotaoPular, BotaoAdiar, BotaoFechar})
         b->setAutoDefault(false);
     auto* botoesPend = new QHBoxLayout;
     botoesPend->addWidget(LabelPendentes, 1);
@@ -377,6 +384,7 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
                         BotaoGravar,
                         BotaoNovo,
                         BotaoExcluir,
+                        BotaoOcorrencias,
                         GridPendentes,
                         BotaoCriar,
                         BotaoPular,
@@ -403,6 +411,7 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     connect(BotaoNovo, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoNovoClick);
     connect(BotaoGravar, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoGravarClick);
     connect(BotaoExcluir, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoExcluirClick);
+    connect(BotaoOcorrencias, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoOcorrenciasClick);
     connect(BotaoCriar, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoCriarClick);
     connect(BotaoPular, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoPularClick);
     connect(BotaoAdiar, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoAdiarClick);
@@ -757,6 +766,84 @@ void TFormT19_RECORR_Lancam::BotaoExcluirClick()
     BotaoNovoClick();
 }
 
+QString TFormT19_RECORR_Lancam::textoEstado(int estado)
+{
+    switch (estado) {
+    case 0: return QStringLiteral("Aguardando decisão");
+    case 1: return QStringLiteral("Criada");
+    case 2: return QStringLiteral("Pulada");
+    case 3: return QStringLiteral("Adiada");
+    }
+    return {};
+}
+
+// The occurrences of the template in the editor, oldest first, in a window of their own.
+void TFormT19_RECORR_Lancam::BotaoOcorrenciasClick()
+{
+    if (chave_ <= 0) return;
+    auto* tabela = new MemTable;
+    try {
+        MemTable resposta;
+        ConsultaDados(resposta, kFlagOcorrencias, QString::number(chave_), false, kRotina);
+        for (int i = 0; i < resposta.fieldCount(); ++i)
+            tabela->addField(resposta.fieldDef(i));
+        tabela->addField(QStringLiteral("qEstado"), FieldType::String, 20);
+        tabela->addField(QStringLiteral("qDetalhe"), FieldType::String, 200);
+        tabela->open();
+        for (resposta.first(); !resposta.eof(); resposta.next()) {
+            tabela->append();
+            for (int i = 0; i < resposta.fieldCount(); ++i)
+                tabela->field(i)->setValue(resposta.field(i)->value());
+            const int estado = resposta.fieldByName(QStringLiteral("T20_Estado"))->asInteger();
+            tabela->fieldByName(QStringLiteral("qEstado"))->setAsString(textoEstado(estado));
+            QString detalhe;
+            if (estado == 1)
+                detalhe = QStringLiteral("Lançamento nº %1")
+                              .arg(resposta.fieldByName(QStringLiteral("T20_NumTitulo"))->asLargeInt());
+            else if (estado == 2)
+                detalhe = resposta.fieldByName(QStringLiteral("T20_Motivo"))->asString();
+            else if (estado == 0)
+                detalhe = resposta.fieldByName(QStringLiteral("T20_Aviso"))->asString();
+            else
+                detalhe = QStringLiteral("Será criada em %1")
+                              .arg(dataBR(resposta.fieldByName(QStringLiteral("T20_Vencimento"))->asDate()));
+            const QString quem = resposta.fieldByName(QStringLiteral("T01_Usuario"))->asString();
+            if (!quem.isEmpty() && estado != 0) detalhe += QStringLiteral(" (%1)").arg(quem);
+            tabela->fieldByName(QStringLiteral("qDetalhe"))->setAsString(detalhe.left(200));
+            tabela->post();
+        }
+        tabela->first();
+    } catch (const std::exception& e) {
+        delete tabela;
+        mostraErro(TextoErro(e));
+        return;
+    }
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("DialogoOcorrencias"));
+    d.setWindowTitle(QStringLiteral("Ocorrências de \"%1\"").arg(frHistorico->text()));
+    tabela->setParent(&d);
+    auto* ds = new DataSource(&d, tabela);
+    auto* grid = new DBGrid(&d);
+    grid->setObjectName(QStringLiteral("GridOcorrencias"));
+    grid->setDataSource(ds);
+    grid->setColumns({{QStringLiteral("T20_Data"), QStringLiteral("Data"), 80, Qt::AlignCenter},
+                      {QStringLiteral("T20_Vencimento"), QStringLiteral("Vencimento"), 80, Qt::AlignCenter},
+                      {QStringLiteral("qEstado"), QStringLiteral("Situação"), 130},
+                      {QStringLiteral("qDetalhe"), QStringLiteral("Lançamento / motivo"), 360}});
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), &d);
+    fechar->setObjectName(QStringLiteral("BotaoFechar"));
+    connect(fechar, &QPushButton::clicked, &d, &QDialog::accept);
+    auto* lay = new QVBoxLayout(&d);
+    lay->addWidget(grid, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(fechar);
+    lay->addLayout(botoes);
+    d.resize(720, 420);
+    grid->setFocus();
+    d.exec();
+}
+
 // ---- the lists -----------------------------------------------------------------------------------
 
 void TFormT19_RECORR_Lancam::carrega()
@@ -882,6 +969,7 @@ void TFormT19_RECORR_Lancam::carregaPendentes()
 void TFormT19_RECORR_Lancam::atualizaBotoes()
 {
     BotaoExcluir->setEnabled(chave_ > 0);
+    BotaoOcorrencias->setEnabled(chave_ > 0);
     const bool pendente = MemPendentes->active() && !MemPendentes->isEmpty();
     for (QPushButton* b : {BotaoCriar, BotaoPular, BotaoAdiar})
         b->setEnabled(pendente);

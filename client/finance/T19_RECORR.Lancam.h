@@ -72,6 +72,7 @@ public:
     QPushButton* BotaoNovo;
     QPushButton* BotaoGravar;
     QPushButton* BotaoExcluir;
+    QPushButton* BotaoOcorrencias; // what became of each occurrence of the template
     // The occurrences waiting for a decision.
     DBGrid* GridPendentes;
     MemTable* MemPendentes;
@@ -88,6 +89,9 @@ public:
     void BotaoNovoClick();
     void BotaoGravarClick();
     void BotaoExcluirClick();
+    void BotaoOcorrenciasClick();
+    // The state of an occurrence in words.
+    static QString textoEstado(int estado);
     void BotaoCriarClick();
     void BotaoPularClick();
     void BotaoAdiarClick();

@@ -197,6 +197,21 @@ private slots:
         for (abertos.first(); !abertos.eof(); abertos.next())
             QCOMPARE(abertos.fieldByName("T06_Valor")->asMoney(), Reais("2500.00"));
 
+        // What became of each occurrence, in its own window.
+        QStringList situacoes;
+        quandoAbrir("DialogoOcorrencias", [&situacoes](QDialog* d) {
+            auto* g = d->findChild<DBGrid*>("GridOcorrencias");
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                situacoes << g->model()->index(r, 2).data().toString() + " | " +
+                                 g->model()->index(r, 3).data().toString().section(" nº", 0, 0);
+            d->accept();
+        });
+        clica(f->BotaoOcorrencias);
+        QCOMPARE(situacoes, (QStringList{"Pulada | Loja fechada para reforma (ADMIN)",
+                                         "Adiada | Será criada em " + hoje.addMonths(1).toString("dd/MM/yyyy") +
+                                             " (ADMIN)",
+                                         "Criada | Lançamento", "Criada | Lançamento"}));
+
         // The template chosen again fills the editor; an edit says the created entries stay.
         QVERIFY(f->MemModelos->locate("T19_NumRecorr", f->modeloAtual()));
         f->frValor->setValue(Reais("2600.00"));
