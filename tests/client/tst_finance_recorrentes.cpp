@@ -4,6 +4,7 @@
 // skip with a reason, postpone to a date), and a user without the right finds the entry disabled.
 #include "finance_ajuda.h"
 
+#include "app/Main.h"
 #include "app/MainFrame.h"
 #include "core/Acoes.h"
 #include "finance/T19_RECORR.Lancam.h"
@@ -241,6 +242,39 @@ private slots:
         QCOMPARE(Mensagens::exibidas().last().tipo, TipoMensagem::Erro);
         QCOMPARE(f->frDocumento->text(), QString("ALUG"));
         QCOMPARE(f->modeloAtual(), qint64(0));
+    }
+
+    // After the branch is chosen the main window tells what waits and opens the form on "Sim".
+    void avisoAoEscolherAFilial()
+    {
+        const QDate inicio = QDate::currentDate().addMonths(-2);
+        QVERIFY(GravaLinha(75, {{"T19_NumRecorr", FT::Integer, 0},
+                                {"T19_Tipo", FT::String, "R", 1},
+                                {"T19_NumFilial", FT::Integer, 1},
+                                {"T19_NumParceiro", FT::Integer, cliente},
+                                {"T19_NumPlano", FT::Integer, receita},
+                                {"T19_NumCC", FT::Integer, cc},
+                                {"T19_Valor", FT::Money, QVariant::fromValue(Reais("90.00"))},
+                                {"T19_Obs1", FT::String, "CONDOMINIO", 60},
+                                {"T19_Frequencia", FT::String, "M", 1},
+                                {"T19_Dia", FT::Integer, inicio.day()},
+                                {"T19_Inicio", FT::Date, inicio}}) > 0);
+        TFormMain::opcoes().iniciaServidor = false;
+        TFormMain::opcoes().executaFormShow = false;
+        TFormMain::opcoes().nomeInstancia = QStringLiteral("OrvalisRecorrentes-%1").arg(QCoreApplication::applicationPid());
+        TFormMain janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        Mensagens::responde(mrNo);
+        janela.AvisaRecorrentes();
+        QCOMPARE(Mensagens::ultima(), QString("2 lançamentos recorrentes aguardam a sua decisão (criar, pular ou "
+                                              "adiar). Abrir Lançamentos Recorrentes agora?"));
+        QVERIFY(!janela.FrameMenu1->PageControl1->findChild<TFormT19_RECORR_Lancam*>());
+        Mensagens::responde(mrYes);
+        janela.AvisaRecorrentes();
+        QTRY_VERIFY(janela.FrameMenu1->PageControl1->findChild<TFormT19_RECORR_Lancam*>());
+        auto* f = janela.FrameMenu1->PageControl1->findChild<TFormT19_RECORR_Lancam*>();
+        QCOMPARE(f->MemPendentes->recordCount(), 2);
     }
 
     void semDireito()
