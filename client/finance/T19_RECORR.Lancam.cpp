@@ -408,6 +408,23 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     for (DBDateEdit* d : {frInicio, frFim})
         connect(d, &DBDateEdit::dateChanged, this, [this] { atualizaPrevia(); });
     connect(CheckFimDeSemana, &QCheckBox::toggled, this, [this] { atualizaPrevia(); });
+    // What the clerk types marks the editor as changed (loading it does not).
+    auto marca = [this] {
+        if (!carregando_) alterado_ = true;
+    };
+    for (QLineEdit* e : {frDocumento, static_cast<QLineEdit*>(frValor), frHistorico, frHistorico2})
+        connect(e, &QLineEdit::textEdited, this, marca);
+    for (QComboBox* c : {ComboTipo, ComboFrequencia, ComboDiaSemana, ComboMes, ComboTermino})
+        connect(c, &QComboBox::activated, this, marca);
+    for (QSpinBox* sp : {frDia, frQuantidade})
+        connect(sp, &QSpinBox::valueChanged, this, marca);
+    for (DBDateEdit* d : {frInicio, frFim})
+        connect(d, &DBDateEdit::dateChanged, this, marca);
+    for (QCheckBox* c : {CheckFimDeSemana, CheckAtivo})
+        connect(c, &QCheckBox::clicked, this, marca);
+    for (DBLookupCombo* l : {Frame_LookupClient->frLookupCliente, Frame_LookupFornec->frLookupFornec,
+                             Frame_LookupPlaCon->frLookupPlano, Frame_LookupCCusto->frLookupCCusto})
+        connect(l, &DBLookupCombo::keyValueChanged, this, marca);
     connect(BotaoNovo, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoNovoClick);
     connect(BotaoGravar, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoGravarClick);
     connect(BotaoExcluir, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoExcluirClick);
@@ -417,7 +434,19 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     connect(BotaoAdiar, &QPushButton::clicked, this, &TFormT19_RECORR_Lancam::BotaoAdiarClick);
     connect(BotaoFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(MemModelos, &MemTable::currentRowChanged, this, [this] {
-        if (!carregando_) mostraModelo();
+        if (carregando_) return;
+        const qint64 para = MemModelos->active() && !MemModelos->isEmpty()
+                                ? MemModelos->fieldByName(QStringLiteral("T19_NumRecorr"))->asLargeInt()
+                                : 0;
+        if (para == chave_ && !alterado_) return;
+        if (!confirmaDescarte()) {
+            // Back to the template being edited (or nowhere, for a new one).
+            carregando_ = true;
+            if (chave_ > 0) MemModelos->locate(QStringLiteral("T19_NumRecorr"), chave_);
+            carregando_ = false;
+            return;
+        }
+        mostraModelo();
     });
     connect(MemPendentes, &MemTable::currentRowChanged, this, [this] { atualizaBotoes(); });
 
@@ -430,9 +459,11 @@ void TFormT19_RECORR_Lancam::showEvent(QShowEvent* e)
     if (mostrado_) return;
     mostrado_ = true;
     const QString filial = filialAtual();
+    carregando_ = true;
     Frame_LookupClient->AtivaFiltro(filial, QStringLiteral("Inclui"));
     Frame_LookupFornec->AtivaFiltro(filial, QStringLiteral("Inclui"));
     Frame_LookupCCusto->AtivaFiltro(filial, QStringLiteral("Inclui"));
+    carregando_ = false;
     tipoMudou();
     carrega();
     // The editor shows the template the grid points at; Novo starts another.
@@ -479,8 +510,22 @@ bool TFormT19_RECORR_Lancam::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
+bool TFormT19_RECORR_Lancam::confirmaDescarte()
+{
+    if (!alterado_ || !DM) return true;
+    if (DM->MyMessage(QStringLiteral("Descartar as alterações?"), QStringLiteral("YesNo"), this,
+                      TipoMensagem::Confirmacao, true) != mrYes)
+        return false;
+    alterado_ = false;
+    return true;
+}
+
 void TFormT19_RECORR_Lancam::closeEvent(QCloseEvent* e)
 {
+    if (!confirmaDescarte()) {
+        e->ignore();
+        return;
+    }
     setAttribute(Qt::WA_DeleteOnClose); // the tab sheet goes with the form
     QWidget::closeEvent(e);
 }
@@ -512,9 +557,13 @@ void TFormT19_RECORR_Lancam::tipoMudou()
     Frame_LookupClient->setVisible(receber);
     Frame_LookupFornec->setVisible(!receber);
     const qint64 plano = Frame_LookupPlaCon->frLookupPlano->keyValue();
+    // The list of accounts follows the side; the account chosen stays when it is of that side.
+    const bool antes = carregando_;
+    carregando_ = true;
     Frame_LookupPlaCon->AtivaFiltro(filialAtual(), chave_ ? QStringLiteral("Altera") : QStringLiteral("Inclui"),
                                     receber ? QStringLiteral("1") : QStringLiteral("0"));
     Frame_LookupPlaCon->frLookupPlano->setKeyValue(plano);
+    carregando_ = antes;
 }
 
 void TFormT19_RECORR_Lancam::frequenciaMudou()
@@ -585,6 +634,7 @@ void TFormT19_RECORR_Lancam::atualizaPrevia()
 
 void TFormT19_RECORR_Lancam::BotaoNovoClick()
 {
+    if (!confirmaDescarte()) return;
     carregando_ = true;
     chave_ = 0;
     versao_ = 0;
@@ -614,6 +664,7 @@ void TFormT19_RECORR_Lancam::BotaoNovoClick()
     frFim->setVisible(false);
     frQuantidade->setVisible(false);
     if (mostrado_) tipoMudou();
+    alterado_ = false;
     atualizaBotoes();
     if (isVisible()) ComboTipo->setFocus(Qt::OtherFocusReason);
 }
@@ -666,6 +717,7 @@ void TFormT19_RECORR_Lancam::mostraModelo()
     frequenciaMudou();
     frFim->setVisible(ComboTermino->currentIndex() == 1);
     frQuantidade->setVisible(ComboTermino->currentIndex() == 2);
+    alterado_ = false;
     atualizaBotoes();
 }
 
@@ -732,6 +784,7 @@ void TFormT19_RECORR_Lancam::BotaoGravarClick()
         return;
     }
     if (chave <= 0) return; // the session ended (a new sign-in was asked)
+    alterado_ = false;
     carregaModelos(chave);
     carregaPendentes();
     int aguardando = 0;
@@ -762,6 +815,7 @@ void TFormT19_RECORR_Lancam::BotaoExcluirClick()
         mostraErro(TextoErro(e));
         return;
     }
+    alterado_ = false; // what was typed went with the template
     carrega();
     BotaoNovoClick();
 }
@@ -914,7 +968,8 @@ void TFormT19_RECORR_Lancam::carregaModelos(qint64 escolher)
                        MemModelos->locate(QStringLiteral("T19_NumRecorr"), escolher);
     if (!achou && MemModelos->active()) MemModelos->first();
     carregando_ = false;
-    if (achou) mostraModelo();
+    // Typed changes not saved yet stay in the editor.
+    if (achou && !alterado_) mostraModelo();
     atualizaBotoes();
 }
 

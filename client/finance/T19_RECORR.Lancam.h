@@ -85,6 +85,8 @@ public:
     // The rule the editor holds now.
     Recurrence regra() const;
     qint64 modeloAtual() const { return chave_; }
+    // The editor holds typed changes not saved yet.
+    bool alterado() const { return alterado_; }
 
     void BotaoNovoClick();
     void BotaoGravarClick();
@@ -119,6 +121,8 @@ private:
     void atualizaPrevia();
     void atualizaBotoes();
     bool decide(const QString& acao, const QString& motivo, const QDate& para);
+    // True when the editor may be emptied or replaced: nothing typed, or the clerk lets it go.
+    bool confirmaDescarte();
     void mostraErro(const QString& texto);
 
     EnterAsTab* enterAsTab_;
@@ -131,6 +135,7 @@ private:
     qint64 versao_ = 0; // its version as read
     QDate gerado_;      // the last date the server generated for it
     bool carregando_ = false;
+    bool alterado_ = false;
     bool mostrado_ = false;
 };
 

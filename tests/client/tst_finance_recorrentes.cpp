@@ -235,6 +235,8 @@ private slots:
         QCOMPARE(f->modeloAtual(), qint64(0));
         QVERIFY(f->frHistorico->text().isEmpty());
         preenche(f.get(), 10, QDate::currentDate());
+        QTest::keyClicks(f->frHistorico, "X");
+        QVERIFY(f->alterado());
         f->frHistorico->clear();
         clica(f->BotaoGravar);
         QVERIFY2(Mensagens::ultima().contains("O histórico do lançamento precisa ser informado."),
@@ -242,6 +244,24 @@ private slots:
         QCOMPARE(Mensagens::exibidas().last().tipo, TipoMensagem::Erro);
         QCOMPARE(f->frDocumento->text(), QString("ALUG"));
         QCOMPARE(f->modeloAtual(), qint64(0));
+        // Leaving typed work asks first; "Não" keeps the form and what was typed.
+        Mensagens::responde(mrNo);
+        clica(f->BotaoFechar);
+        QCOMPARE(Mensagens::ultima(), QString("Descartar as alterações?"));
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->frDocumento->text(), QString("ALUG"));
+        Mensagens::responde(mrNo);
+        clica(f->BotaoNovo);
+        QCOMPARE(f->frDocumento->text(), QString("ALUG"));
+        Mensagens::responde(mrYes);
+        clica(f->BotaoNovo);
+        QVERIFY(f->frDocumento->text().isEmpty());
+        QVERIFY(!f->alterado());
+        // Nothing typed: nothing asked.
+        Mensagens::limpa();
+        clica(f->BotaoFechar);
+        QVERIFY(Mensagens::textos().isEmpty());
+        f.release(); // closed: it deletes itself
     }
 
     // After the branch is chosen the main window tells what waits and opens the form on "Sim".
