@@ -6,7 +6,10 @@
 #include "support/FinanceFixture.h"
 #include "support/ServerFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace orv;
@@ -490,5 +493,120 @@ TEST_P(RecurringTwoServersTest, GeneratingAtOnceCreatesEachOccurrenceOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecurringTwoServersTest, ::testing::ValuesIn(testBackends()), backendName);
+
+// A server killed while it generates leaves each template either generated (its occurrences, their
+// entries and audit rows, its cursor) or not at all; the next server generates the rest, once.
+class RecurringCrashTest : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextRunFinishes)
+{
+    if (GetParam() == "pg" && !pgAvailable()) GTEST_SKIP() << "ORVALIS_TEST_PG não definido";
+    ServerOptions o;
+    o.backend = GetParam();
+    TestServer s(o);
+    ApiClient admin(s.baseUrl());
+    ASSERT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
+    const Masters mk = makeMasters(s, admin);
+    // Forty daily templates from sixty days back: 57 missed and 11 created each.
+    constexpr int Templates = 40, PerTemplate = 68, CreatedPer = 11;
+    for (int i = 0; i < Templates; ++i) {
+        const HttpResult w = admin.write(
+            75, *templateRow(mk, 0, {u'D', 1, 0, hoje().addDays(-60)}, m("1.00"), "Diária", true, 0, false));
+        ASSERT_EQ(w.status, 200) << w.text().toStdString();
+    }
+    s.exec("UPDATE T19_RECORR SET T19_Ativo = TRUE WHERE T19_NumFilial = ?", {mk.filial});
+
+    const bool pg = o.backend == "pg";
+    QSqlDatabase probe;
+    const QString probeName = "recorr-probe-" + uniqueTag(6);
+    if (!pg) {
+        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
+        probe.setDatabaseName(s.database());
+        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(probe.open());
+    }
+    auto writing = [&] {
+        if (pg)
+            return s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                            "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO T20%' OR "
+                            "query LIKE 'INSERT INTO T06%' OR query LIKE 'INSERT INTO AUDIT%')")
+                       .toInt() > 0;
+        QSqlQuery q(probe);
+        if (!q.exec("BEGIN IMMEDIATE")) return true;
+        q.exec("ROLLBACK");
+        return false;
+    };
+    std::atomic<bool> done{false};
+    std::thread generator([&] {
+        ApiClient c(s.baseUrl());
+        c.token = admin.token;
+        c.query(77);
+        done = true;
+    });
+    // Killed once a quarter of the templates are through, inside the transaction of another.
+    bool caught = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < until &&
+           s.scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ? AND T19_Gerado IS NOT NULL", {mk.filial})
+                   .toInt() < Templates / 4) {
+    }
+    while (!done && std::chrono::steady_clock::now() < until) {
+        if (writing()) {
+            caught = true;
+            break;
+        }
+    }
+    s.kill();
+    generator.join();
+    if (!pg) {
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(probeName);
+    } else {
+        while (std::chrono::steady_clock::now() < until &&
+               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid()")
+                       .toInt() > 0) {
+        }
+    }
+    // What the killed server left: whole templates only.
+    const auto left = s.rows("SELECT r.T19_NumRecorr, COUNT(o.T20_NumOcorr) FROM T19_RECORR r LEFT JOIN T20_RECOCO o "
+                             "ON o.T20_NumRecorr = r.T19_NumRecorr WHERE r.T19_NumFilial = ? GROUP BY r.T19_NumRecorr",
+                             {mk.filial});
+    int whole = 0;
+    for (const QVariantList& r : left) {
+        EXPECT_TRUE(r[1].toInt() == 0 || r[1].toInt() == PerTemplate) << r[1].toInt();
+        if (r[1].toInt() == PerTemplate) ++whole;
+    }
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt(), whole * CreatedPer);
+    std::printf("killed %s a transaction; templates generated before the kill: %d of %d\n",
+                caught ? "inside" : "outside", whole, Templates);
+
+    // The next server finishes: every occurrence once, every created one with its own entry.
+    ServerOptions again = o;
+    again.database = s.database();
+    {
+        TestServer t(again);
+        ApiClient c(t.baseUrl());
+        ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
+        ASSERT_EQ(c.query(77).status, 200);
+        const QVariantList f{mk.filial};
+        auto count = [&](const QString& sql) { return t.scalar(sql, f).toInt(); };
+        const QString mine = "(SELECT T19_NumRecorr FROM T19_RECORR WHERE T19_NumFilial = ?)";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_NumRecorr IN " + mine), Templates * PerTemplate);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_Estado = 1 AND T20_NumTitulo IN (SELECT "
+                        "T06_NumTitulo FROM T06_ARECEB) AND T20_NumRecorr IN " + mine),
+                  Templates * CreatedPer);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?"), Templates * CreatedPer);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T20_RECOCO' AND operacao = 'I' AND chave IN "
+                        "(SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr IN " + mine + ")"),
+                  Templates * PerTemplate);
+        t.stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecurringCrashTest, ::testing::ValuesIn(testBackends()), backendName);
 
 } // namespace
