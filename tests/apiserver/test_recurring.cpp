@@ -228,6 +228,48 @@ TEST_P(RecurringTest, MonthlyRentIsCreatedOnceAndMissedMonthsWaitForReview)
     EXPECT_EQ(pend.fieldByName("T19_Tipo")->asString(), "R");
 }
 
+// A year in twelve steps: the stored dates of the template and its occurrences move back a month
+// at a time, which is what a month going by looks like to the rule (its day is at most 28, so no
+// month end shortens it). Each month the rent is created once, however often the server runs.
+TEST_P(RecurringTest, AMonthlyRentAppearsEveryMonthExactlyOnce)
+{
+    int k = 0;
+    while (hoje().addDays(k).day() > 28)
+        ++k;
+    const QDate due = hoje().addDays(k); // within the days generated ahead
+    const qint64 tpl = save(*templateRow(mk, 0, {u'M', due.day(), 0, due}, m("1200.00")));
+    auto shiftMonth = [&] {
+        const QString t = "T19_RECORR";
+        auto back = [](const QVariant& v) {
+            return v.isNull() ? QVariant() : QVariant(QDate::fromString(v.toString().left(10), Qt::ISODate)
+                                                          .addMonths(-1)
+                                                          .toString(Qt::ISODate));
+        };
+        for (const QVariantList& r :
+             server().rows("SELECT T19_Inicio, T19_Gerado FROM T19_RECORR WHERE T19_NumRecorr = ?", {tpl}))
+            server().exec("UPDATE T19_RECORR SET T19_Inicio = ?, T19_Gerado = ? WHERE T19_NumRecorr = ?",
+                          {back(r[0]), back(r[1]), tpl});
+        for (const QVariantList& r :
+             server().rows("SELECT T20_NumOcorr, T20_Data, T20_Vencimento FROM T20_RECOCO WHERE T20_NumRecorr = ?", {tpl}))
+            server().exec("UPDATE T20_RECOCO SET T20_Data = ?, T20_Vencimento = ? WHERE T20_NumOcorr = ?",
+                          {back(r[1]), back(r[2]), r[0]});
+    };
+    for (int month = 1; month <= 12; ++month) {
+        SCOPED_TRACE(month);
+        shiftMonth();
+        for (int run = 0; run < 2; ++run)
+            ASSERT_EQ(api().queryParams(77, "", QString::number(mk.filial), "", "").status, 200);
+        const auto os = occurrences(tpl);
+        ASSERT_EQ(os.size(), size_t(month + 1));
+        for (const Occurrence& o : os) {
+            EXPECT_EQ(o.estado, 1);
+            EXPECT_GT(o.titulo, 0);
+        }
+        EXPECT_EQ(os.back().data, due); // this month's, due on its day
+        EXPECT_EQ(entriesOfBranch(), month + 1);
+    }
+}
+
 TEST_P(RecurringTest, TheClerkCreatesSkipsOrPostponesWhatWaits)
 {
     // Weekly, started six weeks ago on today's weekday: six missed; today's and next week's (seven
