@@ -31,7 +31,8 @@ QString Recurrence::problema() const
 {
     if (!inicio.isValid()) return QStringLiteral("A data inicial precisa ser informada.");
     if (inicio < Primeira) return QStringLiteral("A data inicial não pode ser anterior a 01/01/2001.");
-    if (fim.isValid() && fim < inicio) return QStringLiteral("A data final não pode ser anterior à data inicial.");
+    if (fim.isValid() && fim < inicio)
+        return QStringLiteral("A data final não pode ser anterior à data inicial.");
     if (fim.isValid() && quantidade > 0)
         return QStringLiteral("Informe a data final ou a quantidade de ocorrências, não as duas.");
     if (quantidade < 0 || quantidade > 9999)

@@ -22,12 +22,12 @@ namespace orv {
 
 struct Recurrence
 {
-    QChar frequencia;          // 'M', 'D', 'S', 'A'
-    int dia = 0;               // day of the month, days between, weekday, day of the year's month
-    int mes = 0;               // yearly: the month
-    QDate inicio;              // start
-    QDate fim;                 // end (invalid: none)
-    int quantidade = 0;        // number of occurrences (0: no limit)
+    QChar frequencia;   // 'M', 'D', 'S', 'A'
+    int dia = 0;        // day of the month, days between, weekday, day of the year's month
+    int mes = 0;        // yearly: the month
+    QDate inicio;       // start
+    QDate fim;          // end (invalid: none)
+    int quantidade = 0; // number of occurrences (0: no limit)
     bool adiaFimDeSemana = false;
 
     // Empty when the rule can be used, else what is wrong, in words for the clerk.

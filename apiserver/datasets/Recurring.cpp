@@ -37,7 +37,8 @@ using FT = FieldType;
 
 const QString Right = "Lançamentos Recorrentes";
 const QString GenerationRoutine = "Geração de lançamentos recorrentes";
-const QString TemplateNotFound = "Lançamento recorrente não encontrado. Ele pode ter sido excluído por outro usuário.";
+const QString TemplateNotFound =
+    "Lançamento recorrente não encontrado. Ele pode ter sido excluído por outro usuário.";
 const QString OccurrenceNotFound =
     "Ocorrência não encontrada. O lançamento recorrente pode ter sido excluído por outro usuário.";
 const QString MissedNotice = "Já estava vencida quando foi gerada.";
@@ -89,10 +90,11 @@ struct Template
     QDate gerado;
 };
 
-const char* const TemplateColumns =
-    "T19_NumRecorr, T19_Tipo, T19_NumFilial, T19_NumParceiro, T19_NumPlano, T19_NumCC, T19_Documento, T19_Valor, "
-    "T19_Obs1, T19_Obs2, T19_Frequencia, T19_Dia, T19_Mes, T19_Inicio, T19_Fim, T19_Quantidade, T19_AdiaFimSemana, "
-    "T19_Ativo, T19_Gerado, T19_NumUsuario, T19_Versao";
+const char* const TemplateColumns = "T19_NumRecorr, T19_Tipo, T19_NumFilial, T19_NumParceiro, T19_NumPlano, "
+                                    "T19_NumCC, T19_Documento, T19_Valor, "
+                                    "T19_Obs1, T19_Obs2, T19_Frequencia, T19_Dia, T19_Mes, T19_Inicio, "
+                                    "T19_Fim, T19_Quantidade, T19_AdiaFimSemana, "
+                                    "T19_Ativo, T19_Gerado, T19_NumUsuario, T19_Versao";
 
 Template templateFrom(const QSqlQuery& q)
 {
@@ -192,17 +194,18 @@ int generateFor(Db& db, qint64 key, const QDate& hoje)
 
     // New occurrences, in date order, up to the horizon.
     QDate last;
-    for (QDate n = nextNominal(t); n.isValid(); ) {
+    for (QDate n = nextNominal(t); n.isValid();) {
         const QDate due = t.regra.vencimento(n);
         if (due > ate) break;
         last = n;
         const NewEntry e = entryFor(t, n, due, hoje);
         const QString aviso = due < late ? MissedNotice : refusalOf(db, t, e);
         const int estado = aviso.isEmpty() ? Created : Pending;
-        QSqlQuery ins = db.exec("INSERT INTO T20_RECOCO (T20_NumRecorr, T20_Data, T20_Vencimento, T20_Estado, "
-                                "T20_Aviso, T20_DataHora) VALUES (?, ?, ?, ?, ?, ?) "
-                                "ON CONFLICT (T20_NumRecorr, T20_Data) DO NOTHING",
-                                {key, iso(n), iso(due), estado, aviso.isEmpty() ? QVariant() : aviso, nowText()});
+        QSqlQuery ins =
+            db.exec("INSERT INTO T20_RECOCO (T20_NumRecorr, T20_Data, T20_Vencimento, T20_Estado, "
+                    "T20_Aviso, T20_DataHora) VALUES (?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT (T20_NumRecorr, T20_Data) DO NOTHING",
+                    {key, iso(n), iso(due), estado, aviso.isEmpty() ? QVariant() : aviso, nowText()});
         const bool mine = ins.numRowsAffected() == 1;
         ins.finish();
         const auto following = t.regra.proximas(n.addDays(1), 1);
@@ -234,9 +237,10 @@ int generateFor(Db& db, qint64 key, const QDate& hoje)
     };
     std::vector<Moved> moved;
     {
-        QSqlQuery q = db.exec("SELECT T20_NumOcorr, T20_Versao, T20_Data, T20_Vencimento FROM T20_RECOCO WHERE "
-                              "T20_NumRecorr = ? AND T20_Estado = ? AND T20_Vencimento <= ? ORDER BY T20_Vencimento",
-                              {key, int(Postponed), iso(ate)});
+        QSqlQuery q =
+            db.exec("SELECT T20_NumOcorr, T20_Versao, T20_Data, T20_Vencimento FROM T20_RECOCO WHERE "
+                    "T20_NumRecorr = ? AND T20_Estado = ? AND T20_Vencimento <= ? ORDER BY T20_Vencimento",
+                    {key, int(Postponed), iso(ate)});
         while (q.next())
             moved.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), dayFromDb(q.value(2)),
                              dayFromDb(q.value(3))});
@@ -246,16 +250,18 @@ int generateFor(Db& db, qint64 key, const QDate& hoje)
         const QString aviso = m.due < late ? MissedNotice : refusalOf(db, t, e);
         const int estado = aviso.isEmpty() ? Created : Pending;
         // Claimed first: the entry is written only by the run that moved the occurrence on.
-        QSqlQuery u = db.exec("UPDATE T20_RECOCO SET T20_Estado = ?, T20_Aviso = ?, T20_Versao = T20_Versao + 1 "
-                              "WHERE T20_NumOcorr = ? AND T20_Estado = ? AND T20_Versao = ?",
-                              {estado, aviso.isEmpty() ? QVariant() : aviso, m.occ, int(Postponed), m.versao});
+        QSqlQuery u =
+            db.exec("UPDATE T20_RECOCO SET T20_Estado = ?, T20_Aviso = ?, T20_Versao = T20_Versao + 1 "
+                    "WHERE T20_NumOcorr = ? AND T20_Estado = ? AND T20_Versao = ?",
+                    {estado, aviso.isEmpty() ? QVariant() : aviso, m.occ, int(Postponed), m.versao});
         const bool mine = u.numRowsAffected() == 1;
         u.finish();
         if (!mine) continue;
         QVariant titulo;
         if (estado == Created) {
             titulo = insertNewEntry(db, t.receivable, who, 0, e);
-            db.exec("UPDATE T20_RECOCO SET T20_NumTitulo = ? WHERE T20_NumOcorr = ?", {titulo, m.occ}).finish();
+            db.exec("UPDATE T20_RECOCO SET T20_NumTitulo = ? WHERE T20_NumOcorr = ?", {titulo, m.occ})
+                .finish();
             ++created;
         }
         recordAudit(db, who, "T20_RECOCO", m.occ, 'A', auditValues({"T20_Estado"}, {int(Postponed)}),
@@ -278,13 +284,14 @@ QString partnerNameSql()
 void queryTemplates(Db& db, const Request& req, MemTable& out)
 {
     generateRecurring(db, today());
-    QString sql = QString("SELECT r.T19_NumRecorr, r.T19_Tipo, r.T19_NumFilial, r.T19_NumParceiro, %1, "
-                          "r.T19_NumPlano, r.T19_NumCC, r.T19_Documento, r.T19_Valor, r.T19_Obs1, r.T19_Obs2, "
-                          "r.T19_Frequencia, r.T19_Dia, r.T19_Mes, r.T19_Inicio, r.T19_Fim, r.T19_Quantidade, "
-                          "r.T19_AdiaFimSemana, r.T19_Ativo, r.T19_Gerado, r.T19_Versao, "
-                          "(SELECT COUNT(*) FROM T20_RECOCO o WHERE o.T20_NumRecorr = r.T19_NumRecorr AND "
-                          "o.T20_Estado = 0) FROM T19_RECORR r")
-                      .arg(partnerNameSql());
+    QString sql =
+        QString("SELECT r.T19_NumRecorr, r.T19_Tipo, r.T19_NumFilial, r.T19_NumParceiro, %1, "
+                "r.T19_NumPlano, r.T19_NumCC, r.T19_Documento, r.T19_Valor, r.T19_Obs1, r.T19_Obs2, "
+                "r.T19_Frequencia, r.T19_Dia, r.T19_Mes, r.T19_Inicio, r.T19_Fim, r.T19_Quantidade, "
+                "r.T19_AdiaFimSemana, r.T19_Ativo, r.T19_Gerado, r.T19_Versao, "
+                "(SELECT COUNT(*) FROM T20_RECOCO o WHERE o.T20_NumRecorr = r.T19_NumRecorr AND "
+                "o.T20_Estado = 0) FROM T19_RECORR r")
+            .arg(partnerNameSql());
     QVariantList params;
     bool ok = false;
     const int filial = req.filial.toInt(&ok);
@@ -293,29 +300,17 @@ void queryTemplates(Db& db, const Request& req, MemTable& out)
         params << filial;
     }
     sql += " ORDER BY r.T19_Tipo, r.T19_Obs1, r.T19_NumRecorr";
-    loadRows(db, sql, params,
-             {{"T19_NumRecorr", FT::Integer},
-              {"T19_Tipo", FT::String, 1},
-              {"T19_NumFilial", FT::Integer},
-              {"T19_NumParceiro", FT::Integer},
-              {"qParceiro", FT::String, 50},
-              {"T19_NumPlano", FT::Integer},
-              {"T19_NumCC", FT::Integer},
-              {"T19_Documento", FT::String, 10},
-              {"T19_Valor", FT::Money},
-              {"T19_Obs1", FT::String, 60},
-              {"T19_Obs2", FT::String, 60},
-              {"T19_Frequencia", FT::String, 1},
-              {"T19_Dia", FT::Integer},
-              {"T19_Mes", FT::Integer},
-              {"T19_Inicio", FT::Date},
-              {"T19_Fim", FT::Date},
-              {"T19_Quantidade", FT::Integer},
-              {"T19_AdiaFimSemana", FT::Boolean},
-              {"T19_Ativo", FT::Boolean},
-              {"T19_Gerado", FT::Date},
-              {"T19_Versao", FT::Integer},
-              {"qPendentes", FT::Integer}},
+    loadRows(db, sql, params, {{"T19_NumRecorr", FT::Integer},  {"T19_Tipo", FT::String, 1},
+                               {"T19_NumFilial", FT::Integer},  {"T19_NumParceiro", FT::Integer},
+                               {"qParceiro", FT::String, 50},   {"T19_NumPlano", FT::Integer},
+                               {"T19_NumCC", FT::Integer},      {"T19_Documento", FT::String, 10},
+                               {"T19_Valor", FT::Money},        {"T19_Obs1", FT::String, 60},
+                               {"T19_Obs2", FT::String, 60},    {"T19_Frequencia", FT::String, 1},
+                               {"T19_Dia", FT::Integer},        {"T19_Mes", FT::Integer},
+                               {"T19_Inicio", FT::Date},        {"T19_Fim", FT::Date},
+                               {"T19_Quantidade", FT::Integer}, {"T19_AdiaFimSemana", FT::Boolean},
+                               {"T19_Ativo", FT::Boolean},      {"T19_Gerado", FT::Date},
+                               {"T19_Versao", FT::Integer},     {"qPendentes", FT::Integer}},
              out);
 }
 
@@ -389,12 +384,12 @@ qint64 writeTemplate(Db& db, const Request& req, MemTable& in)
                            "T19_Versao",
                            {"T19_Tipo", "T19_NumFilial", "T19_NumParceiro", "T19_NumPlano", "T19_NumCC",
                             "T19_Documento", "T19_Valor", "T19_Obs1", "T19_Obs2", "T19_Frequencia", "T19_Dia",
-                            "T19_Mes", "T19_Inicio", "T19_Fim", "T19_Quantidade", "T19_AdiaFimSemana", "T19_Ativo",
-                            "T19_NumUsuario"},
+                            "T19_Mes", "T19_Inicio", "T19_Fim", "T19_Quantidade", "T19_AdiaFimSemana",
+                            "T19_Ativo", "T19_NumUsuario"},
                            {tipo, e.filial, e.partner, e.plano, e.cc, e.documento, e.valor.toString(), e.obs1,
-                            e.obs2, QString(r.frequencia), r.dia, r.frequencia == u'A' ? r.mes : 0, iso(r.inicio),
-                            dateParam(r.fim), r.quantidade, boolValue(r.adiaFimDeSemana), boolValue(ativo),
-                            req.numUsuario}};
+                            e.obs2, QString(r.frequencia), r.dia, r.frequencia == u'A' ? r.mes : 0,
+                            iso(r.inicio), dateParam(r.fim), r.quantidade, boolValue(r.adiaFimDeSemana),
+                            boolValue(ativo), req.numUsuario}};
             const ChangeAuthor who{req.numUsuario, req.rotina};
             if (key == 0) {
                 last = insertRecord(db, who, c);
@@ -418,8 +413,9 @@ void removeTemplate(Db& db, const Request& req, qint64 key)
         if (!loadTemplate(db, key, true)) throw RequestError(TemplateNotFound, 404);
         std::vector<qint64> open;
         {
-            QSqlQuery q = db.exec("SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr = ? AND T20_Estado IN (0, 3)",
-                                  {key});
+            QSqlQuery q = db.exec(
+                "SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr = ? AND T20_Estado IN (0, 3)",
+                {key});
             while (q.next())
                 open.push_back(q.value(0).toLongLong());
         }
@@ -435,15 +431,16 @@ void removeTemplate(Db& db, const Request& req, qint64 key)
 
 std::vector<FieldDef> occurrenceFields()
 {
-    return {{"T20_NumOcorr", FT::Integer},   {"T20_NumRecorr", FT::Integer}, {"T20_Data", FT::Date},
-            {"T20_Vencimento", FT::Date},    {"T20_Estado", FT::Integer},    {"T20_NumTitulo", FT::Integer},
-            {"T20_Aviso", FT::String, 200},  {"T20_Motivo", FT::String, 120}, {"T01_Usuario", FT::String, 30},
-            {"T20_DataHora", FT::String, 30}, {"T20_Versao", FT::Integer}};
+    return {
+        {"T20_NumOcorr", FT::Integer},    {"T20_NumRecorr", FT::Integer},  {"T20_Data", FT::Date},
+        {"T20_Vencimento", FT::Date},     {"T20_Estado", FT::Integer},     {"T20_NumTitulo", FT::Integer},
+        {"T20_Aviso", FT::String, 200},   {"T20_Motivo", FT::String, 120}, {"T01_Usuario", FT::String, 30},
+        {"T20_DataHora", FT::String, 30}, {"T20_Versao", FT::Integer}};
 }
 
-const char* const OccurrenceColumns =
-    "o.T20_NumOcorr, o.T20_NumRecorr, o.T20_Data, o.T20_Vencimento, o.T20_Estado, o.T20_NumTitulo, o.T20_Aviso, "
-    "o.T20_Motivo, u.T01_Usuario, o.T20_DataHora, o.T20_Versao";
+const char* const OccurrenceColumns = "o.T20_NumOcorr, o.T20_NumRecorr, o.T20_Data, o.T20_Vencimento, "
+                                      "o.T20_Estado, o.T20_NumTitulo, o.T20_Aviso, "
+                                      "o.T20_Motivo, u.T01_Usuario, o.T20_DataHora, o.T20_Versao";
 
 // GET FILTRO = template: its occurrences by date.
 void queryOccurrences(Db& db, const Request& req, MemTable& out)
@@ -451,11 +448,12 @@ void queryOccurrences(Db& db, const Request& req, MemTable& out)
     bool ok = false;
     const qint64 key = req.filtro.trimmed().toLongLong(&ok);
     if (!ok) throw RequestError("Informe o lançamento recorrente.");
-    loadRows(db,
-             QString("SELECT %1 FROM T20_RECOCO o LEFT JOIN T01_USUARI u ON u.T01_NumUsuario = o.T20_NumUsuario "
-                     "WHERE o.T20_NumRecorr = ? ORDER BY o.T20_Data")
-                 .arg(OccurrenceColumns),
-             {key}, occurrenceFields(), out);
+    loadRows(
+        db,
+        QString("SELECT %1 FROM T20_RECOCO o LEFT JOIN T01_USUARI u ON u.T01_NumUsuario = o.T20_NumUsuario "
+                "WHERE o.T20_NumRecorr = ? ORDER BY o.T20_Data")
+            .arg(OccurrenceColumns),
+        {key}, occurrenceFields(), out);
 }
 
 // ---- FLAG 77: the occurrences waiting for review ----------------------------------------------
@@ -467,15 +465,16 @@ void queryPending(Db& db, const Request& req, MemTable& out)
     generateRecurring(db, today());
     std::vector<FieldDef> fields = occurrenceFields();
     for (const FieldDef& f : std::vector<FieldDef>{{"T19_Tipo", FT::String, 1},
-                                                    {"T19_NumFilial", FT::Integer},
-                                                    {"qParceiro", FT::String, 50},
-                                                    {"T19_Valor", FT::Money},
-                                                    {"T19_Obs1", FT::String, 60}})
+                                                   {"T19_NumFilial", FT::Integer},
+                                                   {"qParceiro", FT::String, 50},
+                                                   {"T19_Valor", FT::Money},
+                                                   {"T19_Obs1", FT::String, 60}})
         fields.push_back(f);
-    QString sql = QString("SELECT %1, r.T19_Tipo, r.T19_NumFilial, %2, r.T19_Valor, r.T19_Obs1 FROM T20_RECOCO o "
-                          "JOIN T19_RECORR r ON r.T19_NumRecorr = o.T20_NumRecorr "
-                          "LEFT JOIN T01_USUARI u ON u.T01_NumUsuario = o.T20_NumUsuario WHERE o.T20_Estado = 0")
-                      .arg(OccurrenceColumns, partnerNameSql());
+    QString sql =
+        QString("SELECT %1, r.T19_Tipo, r.T19_NumFilial, %2, r.T19_Valor, r.T19_Obs1 FROM T20_RECOCO o "
+                "JOIN T19_RECORR r ON r.T19_NumRecorr = o.T20_NumRecorr "
+                "LEFT JOIN T01_USUARI u ON u.T01_NumUsuario = o.T20_NumUsuario WHERE o.T20_Estado = 0")
+            .arg(OccurrenceColumns, partnerNameSql());
     QVariantList params;
     bool ok = false;
     const int filial = req.filial.toInt(&ok);
@@ -502,10 +501,11 @@ void decide(Db& db, const Request& req, MemTable& in)
             const qint64 occ = readKey(in, "T20_NumOcorr");
             const qint64 read = readRowVersion(in, "T20_Versao");
             const QString acao = textOf(in, "qAcao", 1).toUpper();
-            QSqlQuery q = db.exec(QString("SELECT T20_NumRecorr, T20_Data, T20_Vencimento, T20_Estado, T20_Versao "
-                                          "FROM T20_RECOCO WHERE T20_NumOcorr = ?%1")
-                                      .arg(db.isPostgres() ? " FOR UPDATE" : ""),
-                                  {occ});
+            QSqlQuery q =
+                db.exec(QString("SELECT T20_NumRecorr, T20_Data, T20_Vencimento, T20_Estado, T20_Versao "
+                                "FROM T20_RECOCO WHERE T20_NumOcorr = ?%1")
+                            .arg(db.isPostgres() ? " FOR UPDATE" : ""),
+                        {occ});
             if (!q.next()) throw RequestError(OccurrenceNotFound, 404);
             const qint64 tpl = q.value(0).toLongLong();
             const QDate nominal = dayFromDb(q.value(1)), due = dayFromDb(q.value(2));
@@ -522,9 +522,10 @@ void decide(Db& db, const Request& req, MemTable& in)
                 if (acao == "C") {
                     const auto t = loadTemplate(db, tpl, false);
                     if (!t) throw RequestError(TemplateNotFound, 404);
-                    requireRight(db, req.numUsuario, (t->receivable ? receivables() : payables()).rightInsert);
-                    const qint64 titulo =
-                        insertNewEntry(db, t->receivable, who, req.numUsuario, entryFor(*t, nominal, due, hoje));
+                    requireRight(db, req.numUsuario,
+                                 (t->receivable ? receivables() : payables()).rightInsert);
+                    const qint64 titulo = insertNewEntry(db, t->receivable, who, req.numUsuario,
+                                                         entryFor(*t, nominal, due, hoje));
                     vals[0] = int(Created);
                     cols << "T20_NumTitulo";
                     vals << titulo;
@@ -545,8 +546,8 @@ void decide(Db& db, const Request& req, MemTable& in)
                 } else {
                     throw RequestError("escolha criar, pular ou adiar.");
                 }
-                updateRecord(db, who, RecordChange{"T20_RECOCO", "T20_NumOcorr", "T20_Versao", cols, vals}, occ,
-                             read, OccurrenceNotFound);
+                updateRecord(db, who, RecordChange{"T20_RECOCO", "T20_NumOcorr", "T20_Versao", cols, vals},
+                             occ, read, OccurrenceNotFound);
             } catch (const RequestError& x) {
                 throw RequestError(which + x.message(), x.status());
             }
@@ -621,7 +622,8 @@ void RecurringTimer::run()
         try {
             generateRecurring(database_.threadDb(), today());
         } catch (const Error& e) {
-            std::fprintf(stderr, "Geração dos lançamentos recorrentes: %s\n", e.message().toUtf8().constData());
+            std::fprintf(stderr, "Geração dos lançamentos recorrentes: %s\n",
+                         e.message().toUtf8().constData());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Geração dos lançamentos recorrentes: %s\n", e.what());
         }

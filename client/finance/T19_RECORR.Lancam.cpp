@@ -2,11 +2,11 @@
 
 #include "Error.h"
 #include "core/FormRegistry.h"
+#include "registers/FormModelo.Cadastros.h"
 #include "registers/Frame.LookupCCusto.h"
 #include "registers/Frame.LookupClient.h"
 #include "registers/Frame.LookupFornec.h"
 #include "registers/Frame.LookupPlaCon.h"
-#include "registers/FormModelo.Cadastros.h"
 #include "server/DataModule.h"
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBControls.h"
@@ -194,8 +194,8 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
 
     ComboFrequencia = new QComboBox(GroupEditor);
     ComboFrequencia->setObjectName(QStringLiteral("ComboFrequencia"));
-    ComboFrequencia->addItems({QStringLiteral("Mensal"), QStringLiteral("A cada N dias"), QStringLiteral("Semanal"),
-                               QStringLiteral("Anual")});
+    ComboFrequencia->addItems({QStringLiteral("Mensal"), QStringLiteral("A cada N dias"),
+                               QStringLiteral("Semanal"), QStringLiteral("Anual")});
     frDia = new QSpinBox(GroupEditor);
     frDia->setObjectName(QStringLiteral("frDia"));
     frDia->setRange(1, 31);
@@ -212,15 +212,16 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     frInicio->setObjectName(QStringLiteral("frInicio"));
     ComboTermino = new QComboBox(GroupEditor);
     ComboTermino->setObjectName(QStringLiteral("ComboTermino"));
-    ComboTermino->addItems(
-        {QStringLiteral("Sem término"), QStringLiteral("Até a data"), QStringLiteral("Número de ocorrências")});
+    ComboTermino->addItems({QStringLiteral("Sem término"), QStringLiteral("Até a data"),
+                            QStringLiteral("Número de ocorrências")});
     frFim = new DBDateEdit(GroupEditor);
     frFim->setObjectName(QStringLiteral("frFim"));
     frQuantidade = new QSpinBox(GroupEditor);
     frQuantidade->setObjectName(QStringLiteral("frQuantidade"));
     frQuantidade->setRange(1, 9999);
     frQuantidade->setValue(12);
-    CheckFimDeSemana = new QCheckBox(QStringLiteral("Sábado e domingo passam para a &segunda-feira"), GroupEditor);
+    CheckFimDeSemana =
+        new QCheckBox(QStringLiteral("Sábado e domingo passam para a &segunda-feira"), GroupEditor);
     CheckFimDeSemana->setObjectName(QStringLiteral("CheckFimDeSemana"));
     CheckAtivo = new QCheckBox(QStringLiteral("A&tivo"), GroupEditor);
     CheckAtivo->setObjectName(QStringLiteral("CheckAtivo"));
@@ -292,7 +293,8 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     BotaoGravar->setObjectName(QStringLiteral("BotaoGravar"));
     BotaoExcluir = new QPushButton(QStringLiteral("E&xcluir"), GroupEditor);
     BotaoExcluir->setObjectName(QStringLiteral("BotaoExcluir"));
-    BotaoExcluir->setToolTip(QStringLiteral("Exclui o lançamento recorrente. Os lançamentos já criados ficam."));
+    BotaoExcluir->setToolTip(
+        QStringLiteral("Exclui o lançamento recorrente. Os lançamentos já criados ficam."));
     BotaoOcorrencias = new QPushButton(QStringLiteral("&Ocorrências..."), GroupEditor);
     BotaoOcorrencias->setObjectName(QStringLiteral("BotaoOcorrencias"));
     BotaoOcorrencias->setToolTip(
@@ -314,14 +316,16 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     GridPendentes = new DBGrid(caixaPendentes);
     GridPendentes->setObjectName(QStringLiteral("GridPendentes"));
     GridPendentes->setDataSource(dsPendentes_);
-    GridPendentes->setColumns({{QStringLiteral("T20_Vencimento"), QStringLiteral("Vencimento"), 80, Qt::AlignCenter},
-                               {QStringLiteral("qTipo"), QStringLiteral("Tipo"), 70},
-                               {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 180},
-                               {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 180},
-                               {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 90},
-                               {QStringLiteral("T20_Aviso"), QStringLiteral("Por que aguarda"), 300}});
+    GridPendentes->setColumns(
+        {{QStringLiteral("T20_Vencimento"), QStringLiteral("Vencimento"), 80, Qt::AlignCenter},
+         {QStringLiteral("qTipo"), QStringLiteral("Tipo"), 70},
+         {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 180},
+         {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 180},
+         {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 90},
+         {QStringLiteral("T20_Aviso"), QStringLiteral("Por que aguarda"), 300}});
     GridPendentes->setTabKeyNavigation(false);
-    GridPendentes->setToolTip(QStringLiteral("C cria o lançamento, P pula a ocorrência, A adia para outra data."));
+    GridPendentes->setToolTip(
+        QStringLiteral("C cria o lançamento, P pula a ocorrência, A adia para outra data."));
     GridPendentes->installEventFilter(this);
     connect(GridPendentes, &DBGrid::resized, this, [this] { RedimensionaDBGrid(GridPendentes); });
     LabelPendentes = new QLabel(caixaPendentes);
@@ -337,8 +341,8 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     BotaoAdiar->setToolTip(QStringLiteral("Passa a ocorrência para outra data; ela será criada nessa data."));
     BotaoFechar = new QPushButton(QStringLiteral("Fechar"), this);
     BotaoFechar->setObjectName(QStringLiteral("BotaoFechar"));
-    for (QPushButton* b :
-         {BotaoNovo, BotaoGravar, BotaoExcluir, BotaoOcorrencias, BotaoCriar, BotaoPular, BotaoAdiar, BotaoFechar})
+    for (QPushButton* b : {BotaoNovo, BotaoGravar, BotaoExcluir, BotaoOcorrencias, BotaoCriar, BotaoPular,
+                           BotaoAdiar, BotaoFechar})
         b->setAutoDefault(false);
     auto* botoesPend = new QHBoxLayout;
     botoesPend->addWidget(LabelPendentes, 1);
@@ -362,34 +366,34 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     // Keyboard: the templates, the editor in reading order, its buttons, the waiting ones and
     // their decisions. Enter moves on (and presses a focused button).
     ordemFoco_ = {GridModelos,
-                        ComboTipo,
-                        frDocumento,
-                        Frame_LookupClient->frLookupCliente,
-                        Frame_LookupFornec->frLookupFornec,
-                        Frame_LookupPlaCon->frLookupPlano,
-                        Frame_LookupCCusto->frLookupCCusto,
-                        frValor,
-                        frHistorico,
-                        frHistorico2,
-                        ComboFrequencia,
-                        frDia,
-                        ComboDiaSemana,
-                        ComboMes,
-                        frInicio,
-                        ComboTermino,
-                        frFim,
-                        frQuantidade,
-                        CheckFimDeSemana,
-                        CheckAtivo,
-                        BotaoGravar,
-                        BotaoNovo,
-                        BotaoExcluir,
-                        BotaoOcorrencias,
-                        GridPendentes,
-                        BotaoCriar,
-                        BotaoPular,
-                        BotaoAdiar,
-                        BotaoFechar};
+                  ComboTipo,
+                  frDocumento,
+                  Frame_LookupClient->frLookupCliente,
+                  Frame_LookupFornec->frLookupFornec,
+                  Frame_LookupPlaCon->frLookupPlano,
+                  Frame_LookupCCusto->frLookupCCusto,
+                  frValor,
+                  frHistorico,
+                  frHistorico2,
+                  ComboFrequencia,
+                  frDia,
+                  ComboDiaSemana,
+                  ComboMes,
+                  frInicio,
+                  ComboTermino,
+                  frFim,
+                  frQuantidade,
+                  CheckFimDeSemana,
+                  CheckAtivo,
+                  BotaoGravar,
+                  BotaoNovo,
+                  BotaoExcluir,
+                  BotaoOcorrencias,
+                  GridPendentes,
+                  BotaoCriar,
+                  BotaoPular,
+                  BotaoAdiar,
+                  BotaoFechar};
     for (qsizetype i = 0; i + 1 < ordemFoco_.size(); ++i)
         setTabOrder(ordemFoco_[i], ordemFoco_[i + 1]);
     enterAsTab_ = new EnterAsTab(this);
@@ -500,10 +504,17 @@ bool TFormT19_RECORR_Lancam::eventFilter(QObject* o, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
             switch (k->key()) {
-            case Qt::Key_C: BotaoCriarClick(); return true;
-            case Qt::Key_P: BotaoPularClick(); return true;
-            case Qt::Key_A: BotaoAdiarClick(); return true;
-            default: break;
+            case Qt::Key_C:
+                BotaoCriarClick();
+                return true;
+            case Qt::Key_P:
+                BotaoPularClick();
+                return true;
+            case Qt::Key_A:
+                BotaoAdiarClick();
+                return true;
+            default:
+                break;
             }
         }
     }
@@ -560,7 +571,8 @@ void TFormT19_RECORR_Lancam::tipoMudou()
     // The list of accounts follows the side; the account chosen stays when it is of that side.
     const bool antes = carregando_;
     carregando_ = true;
-    Frame_LookupPlaCon->AtivaFiltro(filialAtual(), chave_ ? QStringLiteral("Altera") : QStringLiteral("Inclui"),
+    Frame_LookupPlaCon->AtivaFiltro(filialAtual(),
+                                    chave_ ? QStringLiteral("Altera") : QStringLiteral("Inclui"),
                                     receber ? QStringLiteral("1") : QStringLiteral("0"));
     Frame_LookupPlaCon->frLookupPlano->setKeyValue(plano);
     carregando_ = antes;
@@ -608,14 +620,16 @@ void TFormT19_RECORR_Lancam::atualizaPrevia()
         if (!passadas.empty()) {
             auto* item = new QListWidgetItem(
                 passadas.size() == 1
-                    ? QStringLiteral("1 vencimento antes de hoje (%1)").arg(dataBR(r.vencimento(passadas.front())))
+                    ? QStringLiteral("1 vencimento antes de hoje (%1)")
+                          .arg(dataBR(r.vencimento(passadas.front())))
                     : QStringLiteral("%1 vencimentos antes de hoje (%2 a %3)")
                           .arg(passadas.size())
                           .arg(dataBR(r.vencimento(passadas.front())), dataBR(r.vencimento(passadas.back()))),
                 ListaPrevia);
             item->setForeground(QColor(0x80, 0x50, 0x00));
-            item->setToolTip(QStringLiteral("Os dos últimos dias são criados ao gravar; os mais antigos aguardam a "
-                                            "sua decisão na lista de baixo."));
+            item->setToolTip(
+                QStringLiteral("Os dos últimos dias são criados ao gravar; os mais antigos aguardam a "
+                               "sua decisão na lista de baixo."));
         }
     }
     const auto datas = r.proximas(desde, kPrevia);
@@ -627,7 +641,8 @@ void TFormT19_RECORR_Lancam::atualizaPrevia()
         const QDate v = r.vencimento(n);
         QString texto = QStringLiteral("%1  %2").arg(dataBR(v), diaDaSemana(v));
         // Moved from a weekend: say which day it fell on.
-        if (v != n) texto += QStringLiteral("  (dia %1: %2)").arg(n.day()).arg(diaDaSemana(n).section(u'-', 0, 0));
+        if (v != n)
+            texto += QStringLiteral("  (dia %1: %2)").arg(n.day()).arg(diaDaSemana(n).section(u'-', 0, 0));
         new QListWidgetItem(texto, ListaPrevia);
     }
 }
@@ -790,12 +805,14 @@ void TFormT19_RECORR_Lancam::BotaoGravarClick()
     int aguardando = 0;
     if (MemModelos->locate(QStringLiteral("T19_NumRecorr"), chave))
         aguardando = MemModelos->fieldByName(QStringLiteral("qPendentes"))->asInteger();
-    QString texto = novo ? QStringLiteral("Lançamento recorrente incluído.")
-                         : QStringLiteral("Lançamento recorrente alterado. Os lançamentos já criados não mudam.");
+    QString texto =
+        novo ? QStringLiteral("Lançamento recorrente incluído.")
+             : QStringLiteral("Lançamento recorrente alterado. Os lançamentos já criados não mudam.");
     if (aguardando > 0)
-        texto += aguardando == 1 ? QStringLiteral(" Uma ocorrência anterior aguarda a sua decisão na lista abaixo.")
-                                 : QStringLiteral(" %1 ocorrências anteriores aguardam a sua decisão na lista abaixo.")
-                                       .arg(aguardando);
+        texto += aguardando == 1
+                     ? QStringLiteral(" Uma ocorrência anterior aguarda a sua decisão na lista abaixo.")
+                     : QStringLiteral(" %1 ocorrências anteriores aguardam a sua decisão na lista abaixo.")
+                           .arg(aguardando);
     if (DM) DM->MyMessage(texto, QStringLiteral("OK"), this, TipoMensagem::Informacao);
     // What waits is the next thing to do.
     (aguardando > 0 ? GridPendentes : GridModelos)->setFocus(Qt::OtherFocusReason);
@@ -804,10 +821,11 @@ void TFormT19_RECORR_Lancam::BotaoGravarClick()
 void TFormT19_RECORR_Lancam::BotaoExcluirClick()
 {
     if (chave_ <= 0) return;
-    if (DM && DM->MyMessage(QStringLiteral("Excluir o lançamento recorrente \"%1\"? Os lançamentos já criados "
-                                           "ficam; as ocorrências que aguardam decisão são descartadas.")
-                                .arg(frHistorico->text()),
-                            QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao, true) != mrYes)
+    if (DM &&
+        DM->MyMessage(QStringLiteral("Excluir o lançamento recorrente \"%1\"? Os lançamentos já criados "
+                                     "ficam; as ocorrências que aguardam decisão são descartadas.")
+                          .arg(frHistorico->text()),
+                      QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao, true) != mrYes)
         return;
     try {
         ExcluiDados(chave_, kFlagModelos, kRotina, versao_);
@@ -823,10 +841,14 @@ void TFormT19_RECORR_Lancam::BotaoExcluirClick()
 QString TFormT19_RECORR_Lancam::textoEstado(int estado)
 {
     switch (estado) {
-    case 0: return QStringLiteral("Aguardando decisão");
-    case 1: return QStringLiteral("Criada");
-    case 2: return QStringLiteral("Pulada");
-    case 3: return QStringLiteral("Adiada");
+    case 0:
+        return QStringLiteral("Aguardando decisão");
+    case 1:
+        return QStringLiteral("Criada");
+    case 2:
+        return QStringLiteral("Pulada");
+    case 3:
+        return QStringLiteral("Adiada");
     }
     return {};
 }
@@ -938,7 +960,9 @@ void TFormT19_RECORR_Lancam::carregaModelos(qint64 escolher)
             MemModelos->append();
             for (int i = 0; i < n; ++i)
                 MemModelos->field(i)->setValue(resposta.field(i)->value());
-            auto campo = [&resposta](const char* nome) { return resposta.fieldByName(QString::fromLatin1(nome)); };
+            auto campo = [&resposta](const char* nome) {
+                return resposta.fieldByName(QString::fromLatin1(nome));
+            };
             Recurrence r;
             const QString f = campo("T19_Frequencia")->asString();
             r.frequencia = f.isEmpty() ? QChar() : f.at(0);
@@ -950,22 +974,24 @@ void TFormT19_RECORR_Lancam::carregaModelos(qint64 escolher)
             r.adiaFimDeSemana = campo("T19_AdiaFimSemana")->asBoolean();
             const bool ativo = campo("T19_Ativo")->asBoolean();
             MemModelos->fieldByName(QStringLiteral("qTipo"))
-                ->setAsString(campo("T19_Tipo")->asString() == QLatin1String("P") ? QStringLiteral("A pagar")
-                                                                                  : QStringLiteral("A receber"));
+                ->setAsString(campo("T19_Tipo")->asString() == QLatin1String("P")
+                                  ? QStringLiteral("A pagar")
+                                  : QStringLiteral("A receber"));
             MemModelos->fieldByName(QStringLiteral("qFrequencia"))->setAsString(r.descricao());
             const QDate gerado = campo("T19_Gerado")->asDate();
             const auto prox = r.proximas(gerado.isValid() ? gerado.addDays(1) : r.inicio, 1);
             if (ativo && !prox.empty())
                 MemModelos->fieldByName(QStringLiteral("qProxima"))->setAsDate(r.vencimento(prox.front()));
-            MemModelos->fieldByName(QStringLiteral("qAtivo"))->setAsString(ativo ? QStringLiteral("Sim")
-                                                                                 : QStringLiteral("Não"));
+            MemModelos->fieldByName(QStringLiteral("qAtivo"))
+                ->setAsString(ativo ? QStringLiteral("Sim") : QStringLiteral("Não"));
             MemModelos->post();
         }
-        if (Field* f = MemModelos->findField(QStringLiteral("T19_Valor"))) f->setDisplayFormat(QStringLiteral("###,##0.00"));
+        if (Field* f = MemModelos->findField(QStringLiteral("T19_Valor")))
+            f->setDisplayFormat(QStringLiteral("###,##0.00"));
     }
     MemModelos->enableControls();
-    const bool achou = escolher > 0 && MemModelos->active() &&
-                       MemModelos->locate(QStringLiteral("T19_NumRecorr"), escolher);
+    const bool achou =
+        escolher > 0 && MemModelos->active() && MemModelos->locate(QStringLiteral("T19_NumRecorr"), escolher);
     if (!achou && MemModelos->active()) MemModelos->first();
     carregando_ = false;
     // Typed changes not saved yet stay in the editor.
@@ -1003,7 +1029,8 @@ void TFormT19_RECORR_Lancam::carregaPendentes()
             for (int i = 0; i < n; ++i)
                 MemPendentes->field(i)->setValue(resposta.field(i)->value());
             MemPendentes->fieldByName(QStringLiteral("qTipo"))
-                ->setAsString(resposta.fieldByName(QStringLiteral("T19_Tipo"))->asString() == QLatin1String("P")
+                ->setAsString(resposta.fieldByName(QStringLiteral("T19_Tipo"))->asString() ==
+                                      QLatin1String("P")
                                   ? QStringLiteral("A pagar")
                                   : QStringLiteral("A receber"));
             MemPendentes->post();
@@ -1070,8 +1097,7 @@ bool TFormT19_RECORR_Lancam::decide(const QString& acao, const QString& motivo, 
 void TFormT19_RECORR_Lancam::BotaoCriarClick()
 {
     if (!BotaoCriar->isEnabled()) return;
-    if (decide(QStringLiteral("C"), {}, {}) && DM)
-        DM->MsgSucesso(QStringLiteral("Lançamento criado."));
+    if (decide(QStringLiteral("C"), {}, {}) && DM) DM->MsgSucesso(QStringLiteral("Lançamento criado."));
 }
 
 void TFormT19_RECORR_Lancam::BotaoPularClick()
@@ -1081,10 +1107,11 @@ void TFormT19_RECORR_Lancam::BotaoPularClick()
     if (motivoAutomatico()) {
         motivo = *motivoAutomatico();
     } else {
-        DialogoDecisao d(this, QStringLiteral("Pular ocorrência"),
-                         QStringLiteral("Informe o motivo de não criar o lançamento de %1:")
-                             .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
-                         false);
+        DialogoDecisao d(
+            this, QStringLiteral("Pular ocorrência"),
+            QStringLiteral("Informe o motivo de não criar o lançamento de %1:")
+                .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
+            false);
         if (d.exec() == QDialog::Accepted) motivo = d.frMotivo->text().trimmed();
     }
     if (motivo.trimmed().isEmpty()) return;
@@ -1098,10 +1125,11 @@ void TFormT19_RECORR_Lancam::BotaoAdiarClick()
     if (dataAutomatica()) {
         para = *dataAutomatica();
     } else {
-        DialogoDecisao d(this, QStringLiteral("Adiar ocorrência"),
-                         QStringLiteral("Nova data do lançamento de %1 (ele será criado nessa data):")
-                             .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
-                         true);
+        DialogoDecisao d(
+            this, QStringLiteral("Adiar ocorrência"),
+            QStringLiteral("Nova data do lançamento de %1 (ele será criado nessa data):")
+                .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
+            true);
         if (d.exec() == QDialog::Accepted) para = d.frData->date();
     }
     if (!para.isValid()) return;

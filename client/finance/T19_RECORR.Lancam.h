@@ -115,7 +115,7 @@ protected:
 private:
     void carregaModelos(qint64 escolher);
     void carregaPendentes();
-    void mostraModelo();   // the grid's current template into the editor
+    void mostraModelo(); // the grid's current template into the editor
     void tipoMudou();
     void frequenciaMudou();
     void atualizaPrevia();

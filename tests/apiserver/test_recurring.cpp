@@ -109,7 +109,8 @@ protected:
             o.data = t.fieldByName("T20_Data")->asDate();
             o.vencimento = t.fieldByName("T20_Vencimento")->asDate();
             o.estado = t.fieldByName("T20_Estado")->asInteger();
-            o.titulo = t.fieldByName("T20_NumTitulo")->isNull() ? 0 : t.fieldByName("T20_NumTitulo")->asLargeInt();
+            o.titulo =
+                t.fieldByName("T20_NumTitulo")->isNull() ? 0 : t.fieldByName("T20_NumTitulo")->asLargeInt();
             o.aviso = t.fieldByName("T20_Aviso")->asString();
             out.push_back(o);
         }
@@ -118,7 +119,9 @@ protected:
 
     int entriesOfBranch()
     {
-        return server().scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt();
+        return server()
+            .scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial})
+            .toInt();
     }
 
     // The clerk's decisions: (occurrence, action, reason, new date).
@@ -152,7 +155,8 @@ protected:
     int auditRows(const QString& table, qint64 key, const QString& op)
     {
         return server()
-            .scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = ? AND chave = ? AND operacao = ?", {table, key, op})
+            .scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = ? AND chave = ? AND operacao = ?",
+                    {table, key, op})
             .toInt();
     }
 
@@ -160,14 +164,15 @@ protected:
     std::unique_ptr<ApiClient> userDenied(const QStringList& denied)
     {
         const QString name = "REC" + uniqueTag(8);
-        const qint64 user = api()
-                                .write(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
-                                                   {"T01_Versao", FT::Integer, 0},
-                                                   {"T01_Usuario", FT::String, name},
-                                                   {"T01_Desativado", FT::Boolean, false},
-                                                   {"T01_Senha", FT::String, ApiClient::scramble("SENHA1"), 42}}))
-                                .text()
-                                .toLongLong();
+        const qint64 user =
+            api()
+                .write(1, *oneRow({{"T01_NumUsuario", FT::Integer, 0},
+                                   {"T01_Versao", FT::Integer, 0},
+                                   {"T01_Usuario", FT::String, name},
+                                   {"T01_Desativado", FT::Boolean, false},
+                                   {"T01_Senha", FT::String, ApiClient::scramble("SENHA1"), 42}}))
+                .text()
+                .toLongLong();
         for (const QString& a : denied)
             server().exec("INSERT INTO T02_ACESSO (T02_NumUsuario, T02_Acao) VALUES (?, ?)", {user, a});
         auto c = newClient();
@@ -181,8 +186,8 @@ protected:
 TEST_P(RecurringTest, MonthlyRentIsCreatedOnceAndMissedMonthsWaitForReview)
 {
     const QDate inicio = hoje().addMonths(-4);
-    const qint64 tpl = save(*templateRow(mk, 0, {u'M', hoje().day(), 0, QDate(inicio.year(), inicio.month(), 1)},
-                                         m("1500.00")));
+    const qint64 tpl = save(
+        *templateRow(mk, 0, {u'M', hoje().day(), 0, QDate(inicio.year(), inicio.month(), 1)}, m("1500.00")));
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         const auto os = occurrences(tpl);
@@ -201,9 +206,10 @@ TEST_P(RecurringTest, MonthlyRentIsCreatedOnceAndMissedMonthsWaitForReview)
         EXPECT_EQ(api().queryParams(77, "", QString::number(mk.filial), "", "").status, 200);
     }
     const auto os = occurrences(tpl);
-    const auto row = server().rows("SELECT T06_Vencimento, T06_Emissao, T06_Valor, T06_Documento, T06_Parcela, "
-                                   "T06_Obs1, T06_NumCliente FROM T06_ARECEB WHERE T06_NumTitulo = ?",
-                                   {os[4].titulo});
+    const auto row =
+        server().rows("SELECT T06_Vencimento, T06_Emissao, T06_Valor, T06_Documento, T06_Parcela, "
+                      "T06_Obs1, T06_NumCliente FROM T06_ARECEB WHERE T06_NumTitulo = ?",
+                      {os[4].titulo});
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0][0].toString().left(10), hoje().toString(Qt::ISODate));
     EXPECT_EQ(row[0][1].toString().left(10), hoje().toString(Qt::ISODate));
@@ -241,16 +247,18 @@ TEST_P(RecurringTest, AMonthlyRentAppearsEveryMonthExactlyOnce)
     auto shiftMonth = [&] {
         const QString t = "T19_RECORR";
         auto back = [](const QVariant& v) {
-            return v.isNull() ? QVariant() : QVariant(QDate::fromString(v.toString().left(10), Qt::ISODate)
-                                                          .addMonths(-1)
-                                                          .toString(Qt::ISODate));
+            return v.isNull() ? QVariant()
+                              : QVariant(QDate::fromString(v.toString().left(10), Qt::ISODate)
+                                             .addMonths(-1)
+                                             .toString(Qt::ISODate));
         };
         for (const QVariantList& r :
              server().rows("SELECT T19_Inicio, T19_Gerado FROM T19_RECORR WHERE T19_NumRecorr = ?", {tpl}))
             server().exec("UPDATE T19_RECORR SET T19_Inicio = ?, T19_Gerado = ? WHERE T19_NumRecorr = ?",
                           {back(r[0]), back(r[1]), tpl});
-        for (const QVariantList& r :
-             server().rows("SELECT T20_NumOcorr, T20_Data, T20_Vencimento FROM T20_RECOCO WHERE T20_NumRecorr = ?", {tpl}))
+        for (const QVariantList& r : server().rows(
+                 "SELECT T20_NumOcorr, T20_Data, T20_Vencimento FROM T20_RECOCO WHERE T20_NumRecorr = ?",
+                 {tpl}))
             server().exec("UPDATE T20_RECOCO SET T20_Data = ?, T20_Vencimento = ? WHERE T20_NumOcorr = ?",
                           {back(r[1]), back(r[2]), r[0]});
     };
@@ -304,25 +312,29 @@ TEST_P(RecurringTest, TheClerkCreatesSkipsOrPostponesWhatWaits)
     const auto now = occurrences(tpl);
     // Created: due on its own date, issued then.
     EXPECT_EQ(now[0].estado, 1);
-    const auto e = server().rows("SELECT T06_Vencimento, T06_Emissao, T06_Parcela FROM T06_ARECEB WHERE T06_NumTitulo = ?",
-                                 {now[0].titulo});
+    const auto e = server().rows(
+        "SELECT T06_Vencimento, T06_Emissao, T06_Parcela FROM T06_ARECEB WHERE T06_NumTitulo = ?",
+        {now[0].titulo});
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0][0].toString().left(10), os[0].data.toString(Qt::ISODate));
     EXPECT_EQ(e[0][1].toString().left(10), os[0].data.toString(Qt::ISODate));
     EXPECT_EQ(e[0][2].toString(), os[0].data.toString("dd/MM/yyyy"));
     // Skipped with who and why.
     EXPECT_EQ(now[1].estado, 2);
-    EXPECT_EQ(server().scalar("SELECT T20_Motivo FROM T20_RECOCO WHERE T20_NumOcorr = ?", {now[1].key}).toString(),
-              "Cliente viajou");
-    EXPECT_EQ(server().scalar("SELECT T20_NumUsuario FROM T20_RECOCO WHERE T20_NumOcorr = ?", {now[1].key}).toInt(),
-              api().numUsuario);
+    EXPECT_EQ(
+        server().scalar("SELECT T20_Motivo FROM T20_RECOCO WHERE T20_NumOcorr = ?", {now[1].key}).toString(),
+        "Cliente viajou");
+    EXPECT_EQ(
+        server().scalar("SELECT T20_NumUsuario FROM T20_RECOCO WHERE T20_NumOcorr = ?", {now[1].key}).toInt(),
+        api().numUsuario);
     // Postponed a month: waits for its new date, nothing written yet.
     EXPECT_EQ(now[2].estado, 3);
     EXPECT_EQ(now[2].vencimento, hoje().addDays(30));
     EXPECT_EQ(now[2].titulo, 0);
     // Postponed to tomorrow: within the days generated ahead, so created at once, due tomorrow.
     EXPECT_EQ(now[3].estado, 1);
-    EXPECT_EQ(server().scalar("SELECT T06_Vencimento FROM T06_ARECEB WHERE T06_NumTitulo = ?", {now[3].titulo})
+    EXPECT_EQ(server()
+                  .scalar("SELECT T06_Vencimento FROM T06_ARECEB WHERE T06_NumTitulo = ?", {now[3].titulo})
                   .toString()
                   .left(10),
               hoje().addDays(1).toString(Qt::ISODate));
@@ -362,8 +374,9 @@ TEST_P(RecurringTest, EditingATemplateShapesOnlyTheOccurrencesNotGeneratedYet)
     ASSERT_EQ(after.size(), 6u);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(after[i].titulo, before[i].titulo);
-        const auto e = server().rows("SELECT T06_Valor, T06_Obs1, T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?",
-                                     {after[i].titulo});
+        const auto e =
+            server().rows("SELECT T06_Valor, T06_Obs1, T06_Versao FROM T06_ARECEB WHERE T06_NumTitulo = ?",
+                          {after[i].titulo});
         ASSERT_EQ(e.size(), 1u);
         EXPECT_EQ(Money::parse(QStringView(e[0][0].toString()))->toString(), "10");
         EXPECT_EQ(e[0][1].toString(), "Entrega");
@@ -436,11 +449,14 @@ TEST_P(RecurringTest, RightsAndRulesAreCheckedBeforeAnythingIsSaved)
         QString message;
     };
     std::vector<Bad> bad;
-    bad.push_back({templateRow(mk, 0, {u'M', 31, 0, hoje(), {}, 0}, m("0")), "O valor precisa ser maior que zero."});
-    bad.push_back({templateRow(mk, 0, {u'A', 30, 2, hoje()}, m("1")), "O dia informado não existe nesse mês."});
+    bad.push_back(
+        {templateRow(mk, 0, {u'M', 31, 0, hoje(), {}, 0}, m("0")), "O valor precisa ser maior que zero."});
+    bad.push_back(
+        {templateRow(mk, 0, {u'A', 30, 2, hoje()}, m("1")), "O dia informado não existe nesse mês."});
     bad.push_back({templateRow(mk, 0, {u'M', 10, 0, hoje(), hoje().addDays(60), 2}, m("1")),
                    "Informe a data final ou a quantidade de ocorrências, não as duas."});
-    bad.push_back({templateRow(mk, 0, monthly, m("1"), ""), "O histórico do lançamento precisa ser informado."});
+    bad.push_back(
+        {templateRow(mk, 0, monthly, m("1"), ""), "O histórico do lançamento precisa ser informado."});
     {
         auto row = templateRow(mk, 0, monthly, m("1"));
         row->edit();
@@ -453,10 +469,12 @@ TEST_P(RecurringTest, RightsAndRulesAreCheckedBeforeAnythingIsSaved)
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.text(), b.message);
     }
-    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ?", {mk.filial}).toInt(), 0);
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ?", {mk.filial}).toInt(),
+              0);
 
     auto denied = userDenied({"Lançamentos Recorrentes"});
-    for (const HttpResult& r : {denied->query(75), denied->query(77), denied->write(75, *templateRow(mk, 0, monthly, m("1")))}) {
+    for (const HttpResult& r :
+         {denied->query(75), denied->query(77), denied->write(75, *templateRow(mk, 0, monthly, m("1")))}) {
         EXPECT_EQ(r.status, 403);
         EXPECT_EQ(r.text(), "Acesso negado: Lançamentos Recorrentes");
     }
@@ -522,14 +540,17 @@ TEST_P(RecurringTwoServersTest, GeneratingAtOnceCreatesEachOccurrenceOnce)
     EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_NumRecorr = ? AND T20_Estado = 1"), 11);
     EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt(), 11);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT T20_NumTitulo) FROM T20_RECOCO WHERE T20_NumRecorr = ?"), 11);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T20_RECOCO' AND operacao = 'I' AND chave IN "
-                    "(SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr = ?)"),
-              18);
-    EXPECT_EQ(a->scalar("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND operacao = 'I' AND chave IN "
-                        "(SELECT T06_NumTitulo FROM T06_ARECEB WHERE T06_NumFilial = ?)",
-                        {mk.filial})
-                  .toInt(),
-              11);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T20_RECOCO' AND operacao = 'I' AND chave IN "
+              "(SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr = ?)"),
+        18);
+    EXPECT_EQ(
+        a->scalar(
+             "SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T06_ARECEB' AND operacao = 'I' AND chave IN "
+             "(SELECT T06_NumTitulo FROM T06_ARECEB WHERE T06_NumFilial = ?)",
+             {mk.filial})
+            .toInt(),
+        11);
     b.reset();
     a.reset();
 }
@@ -571,9 +592,11 @@ TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextR
     }
     auto writing = [&] {
         if (pg)
-            return s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                            "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO T20%' OR "
-                            "query LIKE 'INSERT INTO T06%' OR query LIKE 'INSERT INTO AUDIT%')")
+            return s.scalar(
+                        "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO "
+                        "T20%' OR "
+                        "query LIKE 'INSERT INTO T06%' OR query LIKE 'INSERT INTO AUDIT%')")
                        .toInt() > 0;
         QSqlQuery q(probe);
         if (!q.exec("BEGIN IMMEDIATE")) return true;
@@ -591,7 +614,8 @@ TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextR
     bool caught = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done && std::chrono::steady_clock::now() < until &&
-           s.scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ? AND T19_Gerado IS NOT NULL", {mk.filial})
+           s.scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ? AND T19_Gerado IS NOT NULL",
+                    {mk.filial})
                    .toInt() < Templates / 4) {
     }
     while (!done && std::chrono::steady_clock::now() < until) {
@@ -614,15 +638,17 @@ TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextR
         }
     }
     // What the killed server left: whole templates only.
-    const auto left = s.rows("SELECT r.T19_NumRecorr, COUNT(o.T20_NumOcorr) FROM T19_RECORR r LEFT JOIN T20_RECOCO o "
-                             "ON o.T20_NumRecorr = r.T19_NumRecorr WHERE r.T19_NumFilial = ? GROUP BY r.T19_NumRecorr",
-                             {mk.filial});
+    const auto left =
+        s.rows("SELECT r.T19_NumRecorr, COUNT(o.T20_NumOcorr) FROM T19_RECORR r LEFT JOIN T20_RECOCO o "
+               "ON o.T20_NumRecorr = r.T19_NumRecorr WHERE r.T19_NumFilial = ? GROUP BY r.T19_NumRecorr",
+               {mk.filial});
     int whole = 0;
     for (const QVariantList& r : left) {
         EXPECT_TRUE(r[1].toInt() == 0 || r[1].toInt() == PerTemplate) << r[1].toInt();
         if (r[1].toInt() == PerTemplate) ++whole;
     }
-    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt(), whole * CreatedPer);
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt(),
+              whole * CreatedPer);
     std::printf("killed %s a transaction; templates generated before the kill: %d of %d\n",
                 caught ? "inside" : "outside", whole, Templates);
 
@@ -637,14 +663,19 @@ TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextR
         const QVariantList f{mk.filial};
         auto count = [&](const QString& sql) { return t.scalar(sql, f).toInt(); };
         const QString mine = "(SELECT T19_NumRecorr FROM T19_RECORR WHERE T19_NumFilial = ?)";
-        EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_NumRecorr IN " + mine), Templates * PerTemplate);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_NumRecorr IN " + mine),
+                  Templates * PerTemplate);
         EXPECT_EQ(count("SELECT COUNT(*) FROM T20_RECOCO WHERE T20_Estado = 1 AND T20_NumTitulo IN (SELECT "
-                        "T06_NumTitulo FROM T06_ARECEB) AND T20_NumRecorr IN " + mine),
+                        "T06_NumTitulo FROM T06_ARECEB) AND T20_NumRecorr IN " +
+                        mine),
                   Templates * CreatedPer);
         EXPECT_EQ(count("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?"), Templates * CreatedPer);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T20_RECOCO' AND operacao = 'I' AND chave IN "
-                        "(SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr IN " + mine + ")"),
-                  Templates * PerTemplate);
+        EXPECT_EQ(
+            count(
+                "SELECT COUNT(*) FROM AUDITORIA WHERE tabela = 'T20_RECOCO' AND operacao = 'I' AND chave IN "
+                "(SELECT T20_NumOcorr FROM T20_RECOCO WHERE T20_NumRecorr IN " +
+                mine + ")"),
+            Templates * PerTemplate);
         t.stop();
     }
 }

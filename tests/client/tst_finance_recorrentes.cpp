@@ -152,12 +152,15 @@ private slots:
         const QDate hoje = QDate::currentDate();
         preenche(f.get(), hoje.day(), QDate(hoje.addMonths(-3).year(), hoje.addMonths(-3).month(), 1));
         // The start in the past is told before saving.
-        QVERIFY2(previa(f.get()).first().startsWith("3 vencimentos antes de hoje"), qPrintable(previa(f.get()).first()));
+        QVERIFY2(previa(f.get()).first().startsWith("3 vencimentos antes de hoje"),
+                 qPrintable(previa(f.get()).first()));
         clica(f->BotaoGravar);
-        QCOMPARE(Mensagens::ultima(), QString("Lançamento recorrente incluído. 3 ocorrências anteriores aguardam a sua "
-                                              "decisão na lista abaixo."));
+        QCOMPARE(Mensagens::ultima(),
+                 QString("Lançamento recorrente incluído. 3 ocorrências anteriores aguardam a sua "
+                         "decisão na lista abaixo."));
         QCOMPARE(f->MemModelos->recordCount(), 1);
-        QCOMPARE(f->MemModelos->fieldByName("qFrequencia")->asString(), QString("Mensal, todo dia %1").arg(hoje.day()));
+        QCOMPARE(f->MemModelos->fieldByName("qFrequencia")->asString(),
+                 QString("Mensal, todo dia %1").arg(hoje.day()));
         QCOMPARE(f->MemModelos->fieldByName("qPendentes")->asInteger(), 3);
         QVERIFY(f->modeloAtual() > 0);
         QCOMPARE(f->MemPendentes->recordCount(), 3);
@@ -209,15 +212,16 @@ private slots:
         });
         clica(f->BotaoOcorrencias);
         QCOMPARE(situacoes, (QStringList{"Pulada | Loja fechada para reforma (ADMIN)",
-                                         "Adiada | Será criada em " + hoje.addMonths(1).toString("dd/MM/yyyy") +
-                                             " (ADMIN)",
+                                         "Adiada | Será criada em " +
+                                             hoje.addMonths(1).toString("dd/MM/yyyy") + " (ADMIN)",
                                          "Criada | Lançamento", "Criada | Lançamento"}));
 
         // The template chosen again fills the editor; an edit says the created entries stay.
         QVERIFY(f->MemModelos->locate("T19_NumRecorr", f->modeloAtual()));
         f->frValor->setValue(Reais("2600.00"));
         clica(f->BotaoGravar);
-        QCOMPARE(Mensagens::ultima(), QString("Lançamento recorrente alterado. Os lançamentos já criados não mudam."));
+        QCOMPARE(Mensagens::ultima(),
+                 QString("Lançamento recorrente alterado. Os lançamentos já criados não mudam."));
         QCOMPARE(f->MemModelos->fieldByName("T19_Valor")->asMoney(), Reais("2600.00"));
         ConsultaParametros(p);
         for (abertos.first(); !abertos.eof(); abertos.next())
@@ -281,14 +285,16 @@ private slots:
                                 {"T19_Inicio", FT::Date, inicio}}) > 0);
         TFormMain::opcoes().iniciaServidor = false;
         TFormMain::opcoes().executaFormShow = false;
-        TFormMain::opcoes().nomeInstancia = QStringLiteral("OrvalisRecorrentes-%1").arg(QCoreApplication::applicationPid());
+        TFormMain::opcoes().nomeInstancia =
+            QStringLiteral("OrvalisRecorrentes-%1").arg(QCoreApplication::applicationPid());
         TFormMain janela;
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Mensagens::responde(mrNo);
         janela.AvisaRecorrentes();
-        QCOMPARE(Mensagens::ultima(), QString("2 lançamentos recorrentes aguardam a sua decisão (criar, pular ou "
-                                              "adiar). Abrir Lançamentos Recorrentes agora?"));
+        QCOMPARE(Mensagens::ultima(),
+                 QString("2 lançamentos recorrentes aguardam a sua decisão (criar, pular ou "
+                         "adiar). Abrir Lançamentos Recorrentes agora?"));
         QVERIFY(!janela.FrameMenu1->PageControl1->findChild<TFormT19_RECORR_Lancam*>());
         Mensagens::responde(mrYes);
         janela.AvisaRecorrentes();
@@ -319,7 +325,8 @@ private slots:
             QVERIFY(!entrada->isEnabled());
         }
         auto f = abre();
-        QVERIFY2(Mensagens::ultima().contains("Acesso negado: Lançamentos Recorrentes"), qPrintable(Mensagens::ultima()));
+        QVERIFY2(Mensagens::ultima().contains("Acesso negado: Lançamentos Recorrentes"),
+                 qPrintable(Mensagens::ultima()));
 
         HabilitaTodasAcoes();
         QVERIFY(sessao.entra("ADMIN", "ADMIN"));
