@@ -158,13 +158,13 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     GridModelos->setObjectName(QStringLiteral("GridModelos"));
     GridModelos->setDataSource(dsModelos_);
     GridModelos->setColumns({{QStringLiteral("qTipo"), QStringLiteral("Tipo"), 70},
-                             {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 200},
-                             {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 200},
-                             {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 90},
-                             {QStringLiteral("qFrequencia"), QStringLiteral("Frequência"), 170},
+                             {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 160},
+                             {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 160},
+                             {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 85},
+                             {QStringLiteral("qFrequencia"), QStringLiteral("Frequência"), 140},
                              {QStringLiteral("qProxima"), QStringLiteral("Próxima"), 80, Qt::AlignCenter},
                              {QStringLiteral("qPendentes"), QStringLiteral("Aguardando"), 75},
-                             {QStringLiteral("qAtivo"), QStringLiteral("Ativo"), 45, Qt::AlignCenter}});
+                             {QStringLiteral("qAtivo"), QStringLiteral("Ativo"), 40, Qt::AlignCenter}});
     GridModelos->setTabKeyNavigation(false);
     GridModelos->setToolTip(QStringLiteral("Escolha um lançamento recorrente para alterá-lo."));
     connect(GridModelos, &DBGrid::resized, this, [this] { RedimensionaDBGrid(GridModelos); });
@@ -319,10 +319,10 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     GridPendentes->setColumns(
         {{QStringLiteral("T20_Vencimento"), QStringLiteral("Vencimento"), 80, Qt::AlignCenter},
          {QStringLiteral("qTipo"), QStringLiteral("Tipo"), 70},
-         {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 180},
-         {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 180},
-         {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 90},
-         {QStringLiteral("T20_Aviso"), QStringLiteral("Por que aguarda"), 300}});
+         {QStringLiteral("T19_Obs1"), QStringLiteral("Histórico"), 150},
+         {QStringLiteral("qParceiro"), QStringLiteral("Cliente / fornecedor"), 150},
+         {QStringLiteral("T19_Valor"), QStringLiteral("Valor"), 85},
+         {QStringLiteral("T20_Aviso"), QStringLiteral("Por que aguarda"), 230}});
     GridPendentes->setTabKeyNavigation(false);
     GridPendentes->setToolTip(
         QStringLiteral("C cria o lançamento, P pula a ocorrência, A adia para outra data."));
@@ -360,7 +360,7 @@ TFormT19_RECORR_Lancam::TFormT19_RECORR_Lancam(QWidget* parent)
     lay->setContentsMargins(6, 6, 6, 6);
     lay->addWidget(GridModelos, 2);
     lay->addWidget(GroupEditor);
-    lay->addWidget(caixaPendentes, 2);
+    lay->addWidget(caixaPendentes, 3);
     lay->addLayout(rodape);
 
     // Keyboard: the templates, the editor in reading order, its buttons, the waiting ones and
