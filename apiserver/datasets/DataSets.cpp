@@ -15,6 +15,7 @@ void registerDataSets(DataSetRegistry& registry)
     registerDashboardDataSets(registry);
     registerBankStatementDataSets(registry);
     registerClosedPeriodDataSets(registry);
+    registerRecurringDataSets(registry);
 }
 
 } // namespace orv::server

@@ -1068,6 +1068,26 @@ QStringList settlementColumnNames(const EntryKind& k)
     return c;
 }
 
+Entry entryOf(const NewEntry& n)
+{
+    Entry e;
+    e.filial = n.filial;
+    e.partner = n.partner;
+    e.plano = n.plano;
+    e.cc = n.cc;
+    e.emissao = n.emissao;
+    e.vencimento = n.vencimento;
+    e.valor = n.valor;
+    e.total = n.valor;
+    e.juros = Money();
+    e.pago = Money();
+    e.documento = n.documento;
+    e.parcela = n.parcela;
+    e.obs1 = n.obs1;
+    e.obs2 = n.obs2;
+    return e;
+}
+
 } // namespace
 
 qint64 createFromStatement(Db& db, const Request& req, bool receivable, const StatementEntry& s)
@@ -1157,6 +1177,21 @@ void unsettleFromStatement(Db& db, const Request& req, bool receivable, qint64 k
         c.push_back({name, v.isString() ? QVariant(v.toString()) : QVariant()});
     }
     if (!updateEntry(db, k, who, *stored, c, true, s.versao)) throw RequestError(changed, 409);
+}
+
+void validateNewEntry(Db& db, bool receivable, const NewEntry& n)
+{
+    validateRecord(db, receivable ? receivables() : payables(), entryOf(n));
+}
+
+qint64 insertNewEntry(Db& db, bool receivable, const ChangeAuthor& who, int periodUser, const NewEntry& n)
+{
+    const EntryKind& k = receivable ? receivables() : payables();
+    Entry e = entryOf(n);
+    validateRecord(db, k, e);
+    requireOpenPeriod(db, periodUser, e.filial, e.emissao);
+    if (!hasDigit(e.parcela)) e.parcela = label(1, 1);
+    return insertEntry(db, k, who, e);
 }
 
 } // namespace orv::server

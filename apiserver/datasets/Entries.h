@@ -90,4 +90,20 @@ void traceSettlement(Db& db, bool receivable, qint64 key, StatementSettlement& s
 void unsettleFromStatement(Db& db, const Request& req, bool receivable, qint64 key, const StatementSettlement& s,
                            const QString& linha);
 
+// A new open entry of one instalment, as written by other families (the recurring entries).
+struct NewEntry
+{
+    int filial = -1, partner = -1, plano = -1, cc = -1;
+    QDate emissao, vencimento;
+    Money valor;
+    QString documento, parcela, obs1, obs2;
+};
+// The insert's checks of its record (branch, partner, account and its side, cost centre, value,
+// dates, history): RequestError with the clerk's text.
+void validateNewEntry(Db& db, bool receivable, const NewEntry& e);
+// Inserts it as the clerk's insert does: validated, its emission checked against the branch's
+// closed period for 'periodUser' (whose exception counts; 0 for the server's own writes, to which
+// no exception applies), version 0 and its audit row by 'who'. Gives its number.
+qint64 insertNewEntry(Db& db, bool receivable, const ChangeAuthor& who, int periodUser, const NewEntry& e);
+
 } // namespace orv::server

@@ -14,6 +14,7 @@ void registerTransferDataSets(DataSetRegistry& registry);  // 12
 void registerDashboardDataSets(DataSetRegistry& registry); // 60
 void registerBankStatementDataSets(DataSetRegistry& registry); // 70, 71
 void registerClosedPeriodDataSets(DataSetRegistry& registry); // 72, 73, 74
+void registerRecurringDataSets(DataSetRegistry& registry);   // 75, 76, 77
 void registerDashboardReports(ReportRegistry& registry);   // "FormGRF_DESPES_Receit"
 
 // The master registers as data, for the units that read them too (the listings).

@@ -317,6 +317,7 @@ void TFormMain::BotaoEscolheFilialClick()
                 DM->MyMessage(QString::fromUtf8(e.what()), QStringLiteral("OK"), this, TipoMensagem::Erro);
             }
         }
+        AvisaRecorrentes();
         return;
     }
     // Without the dashboard right the Dashboard page goes away.
@@ -328,6 +329,35 @@ void TFormMain::BotaoEscolheFilialClick()
         pagina->deleteLater();
     }
     if (FrameMenu1->PageLogo) abas->setCurrentWidget(FrameMenu1->PageLogo);
+    AvisaRecorrentes();
+}
+
+void TFormMain::AvisaRecorrentes()
+{
+    if (!DM || !AcaoHabilitada(QStringLiteral("FIN_Recorrentes"))) return;
+    // Asking runs the server's generation too; a failure here is nobody's business at sign-in:
+    // the form says it when it is opened.
+    MemTable pendentes;
+    try {
+        TParametros p;
+        p.vTabela = &pendentes;
+        p.vFlagTab = 77;
+        p.vFilial = QString::number(DM->vNumFilial);
+        p.vRotina = QStringLiteral("FormMain");
+        ConsultaParametros(p);
+    } catch (const std::exception&) {
+        return;
+    }
+    const int n = pendentes.active() ? pendentes.recordCount() : 0;
+    if (n <= 0) return;
+    const QString texto =
+        n == 1 ? QStringLiteral("Um lançamento recorrente aguarda a sua decisão (criar, pular ou adiar). Abrir "
+                                "Lançamentos Recorrentes agora?")
+               : QStringLiteral("%1 lançamentos recorrentes aguardam a sua decisão (criar, pular ou adiar). Abrir "
+                                "Lançamentos Recorrentes agora?")
+                     .arg(n);
+    if (DM->MyMessage(texto, QStringLiteral("YesNo"), this, TipoMensagem::Confirmacao) == mrYes)
+        MostrarFormulario(QStringLiteral("TFormT19_RECORR_Lancam"), QStringLiteral("Lançamentos Recorrentes"));
 }
 
 bool TFormMain::FecharTodasAbas()

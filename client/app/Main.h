@@ -45,6 +45,9 @@ public:
     void FormActivate();
     void Timer1Timer();
     void BotaoEscolheFilialClick();
+    // After the branch is chosen: recurring entries waiting for a decision are told, and the form
+    // opened on request.
+    void AvisaRecorrentes();
     bool FecharTodasAbas();
     QWidget* MostrarFormulario(const QString& classe, const QString& caption);
     // "Configuração" and "Usuários": the administrator check first.

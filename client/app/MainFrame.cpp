@@ -195,6 +195,15 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                             MostrarFormulario(QStringLiteral("TFormT13_EXTRAT_Concil"),
                                               QStringLiteral("Conciliação Bancária"));
                     });
+    adicionaEntrada(PanelMenu3, lay3, QStringLiteral("Recorrentes"), QStringLiteral("Recorrentes"),
+                    QStringLiteral("Lançamentos Recorrentes: aluguéis, mensalidades e contas que se repetem."),
+                    QStringLiteral("lista"), QStringLiteral("TFormT19_RECORR_Lancam"),
+                    QStringLiteral("FIN_Recorrentes"), [this] {
+                        alternaSubMenu(0);
+                        if (AcaoHabilitada(QStringLiteral("FIN_Recorrentes")))
+                            MostrarFormulario(QStringLiteral("TFormT19_RECORR_Lancam"),
+                                              QStringLiteral("Lançamentos Recorrentes"));
+                    });
     lay3->addStretch();
     auto* lay4 = static_cast<QVBoxLayout*>(PanelMenu4->layout());
     adicionaEntrada(PanelMenu4, lay4, QStringLiteral("Historico"), QStringLiteral("Histórico"), QString(),

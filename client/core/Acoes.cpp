@@ -59,6 +59,7 @@ const QList<DefinicaoAcao>& DefinicoesAcoes()
         {"02 Financeiro", "FIN_ContaPaga_Con", "Consulta Contas Pagas", false},
         {"02 Financeiro", "FIN_ContaPaga_Exc", "Exclusão das Contas Pagas", true},
         {"02 Financeiro", "FIN_Conciliacao", "Conciliação Bancária", true},
+        {"02 Financeiro", "FIN_Recorrentes", "Lançamentos Recorrentes", true},
         {"03 Relatórios Gerais", "REL3_RelacaoGrupoContas", "Relação dos Grupos de Contas", true},
         {"03 Relatórios Gerais", "REL3_RelacaoCentroCusto", "Relação dos Centros de Custo", true},
         {"03 Relatórios Gerais", "REL3_RelacaoClientes", "Relação dos Clientes - Resumido", true},

@@ -1,5 +1,5 @@
 #pragma once
-// The 105 actions of the menu frame's ActionList1: each is one access right. They exist once per
+// The 106 actions of the menu frame's ActionList1: each is one access right. They exist once per
 // process (created on first use, on the UI thread), so browse forms and report menus can read
 // their Enabled state also in tests without a main window. The user's access rows disable
 // actions by exact caption (AplicaAcessos).

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(desabilitadas,
                  (QStringList{QStringLiteral("CAD_Clientes_Inc"), QStringLiteral("CAD_Fornec_Con"),
                               QStringLiteral("FER_Dashboard")}));
-        QCOMPARE(TodasAcoes().size(), 105);
+        QCOMPARE(TodasAcoes().size(), 106);
         QCOMPARE(Acao(QStringLiteral("CAD_Fornec_Con"))->text(), QStringLiteral("Consulta  Fornecedores"));
         QCOMPARE(Acao(QStringLiteral("FIN_ContaReceber_Exc"))->text(),
                  QStringLiteral("Exclusão  de Contas a Receber"));

@@ -389,7 +389,7 @@ private slots:
         for (int i = 0; i < opcoes.size(); ++i)
             vistas << categorias[i] + QLatin1Char('|') + opcoes[i];
         QCOMPARE(vistas, esperadas);
-        QCOMPARE(vistas.size(), 84);
+        QCOMPARE(vistas.size(), 85);
         QVERIFY(!marcas.contains(true));
         QCOMPARE(categorias.first(), QStringLiteral("01 Cadastros"));
         QCOMPARE(categorias.last(), QStringLiteral("88 Ferramentas"));
@@ -437,7 +437,7 @@ private slots:
         clica(f->BotaoAcessos);
         QCOMPARE(marcadas, (QStringList{QStringLiteral("Inclusão de Clientes"),
                                         QStringLiteral("Relação dos Usuários")}));
-        QCOMPARE(apos, 84 * 1000);
+        QCOMPARE(apos, 85 * 1000);
         QCOMPARE(aposLinha, 0);
         QCOMPARE(negados(joao), QStringList{opcoes.first()});
 
