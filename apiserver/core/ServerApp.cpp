@@ -2,6 +2,7 @@
 
 #include "bankfiles/BankFile.h"
 #include "core/Backups.h"
+#include "core/Demo.h"
 #include "store/Backup.h"
 
 #include "CodificaSenha.h"
@@ -49,7 +50,8 @@ int runServer(const QStringList& arguments)
             say(stdout, helpText());
             return 0;
         }
-        if (cmd.action == CommandLine::Action::ReadBankFile) return printBankFile(cmd.bankFile, stdout, stderr);
+        if (cmd.action == CommandLine::Action::ReadBankFile)
+            return printBankFile(cmd.bankFile, stdout, stderr);
         if (cmd.action == CommandLine::Action::Version) {
             say(stdout, QString("ServerOrvalis %1 (%2)").arg(ORVALIS_VERSION, ORVALIS_VERSION_DATE));
             return 0;
@@ -106,6 +108,14 @@ int runServer(const QStringList& arguments)
     } catch (const Error& e) {
         say(stderr, e.message());
         return 1;
+    }
+    if (cmd.demo) {
+        try {
+            say(stdout, fillDemoCompany(ctx, QDate::currentDate()));
+        } catch (const Error& e) {
+            say(stderr, e.message());
+            return 1;
+        }
     }
 
     HttpServer server(ctx);

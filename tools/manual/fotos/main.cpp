@@ -1,0 +1,313 @@
+// Takes the pictures of the user's manual from the program itself: starts a ServerOrvalis with
+// the demonstration company (--demo) on a temporary database, runs the real main window (sign-in,
+// branch choice, menu), opens each form the manual shows and saves it as PNG; report pages are
+// written to PDF by the report engine and turned into PNG with pdftoppm.
+//
+//   orvalis_manual_fotos <folder for the pictures>
+//
+// Run under an X server (xvfb-run -a -s "-screen 0 1280x1024x24", QT_QPA_PLATFORM=xcb) or with
+// QT_QPA_PLATFORM=offscreen. `make manual` runs it and then rebuilds the manual.
+#include "support/ClienteFixture.h"
+
+#include "app/Client.Config.h"
+#include "app/Estilos.h"
+#include "app/Main.h"
+#include "app/MainFrame.h"
+#include "app/T00_FILIAL.Escolh.h"
+#include "app/T01_USUARI.Login1.h"
+#include "app/T01_USUARI.Login2.h"
+#include "app/uTraducao.h"
+#include "core/FormRegistry.h"
+#include "registers/FormModelo.Cadastros.h"
+#include "reports/FormModelo.Relatorio.h"
+#include "server/FuncSIS_FERRAM.h"
+#include "server/FuncTAB_HORSE.h"
+#include "widgets/DBControls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+using namespace orv;
+
+namespace {
+
+QString pasta;
+int falhas = 0;
+
+void aviso(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(texto));
+}
+
+void espera(int ms = 250)
+{
+    QTest::qWait(ms);
+}
+
+void salva(QWidget* w, const QString& nome)
+{
+    if (!w) {
+        aviso("sem janela para " + nome);
+        ++falhas;
+        return;
+    }
+    espera();
+    if (!w->grab().save(pasta + "/" + nome + ".png")) {
+        aviso("não foi possível gravar " + nome);
+        ++falhas;
+    } else
+        std::printf("  %s.png\n", qPrintable(nome));
+}
+
+template <class T> T* filho(QWidget* w, const QString& nome)
+{
+    return w ? w->findChild<T*>(nome) : nullptr;
+}
+
+// The first visible top-level dialog named 'nome', waiting for it.
+QWidget* janelaAberta(const QString& nome, int ms = 10000)
+{
+    QWidget* achada = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == nome && w->isVisible()) achada = w;
+            return achada != nullptr;
+        },
+        ms);
+    return achada;
+}
+
+// Page of the main window's tabs with 'caption', after the menu opened it.
+QWidget* paginaAberta(TFormMain& janela, const QString& caption)
+{
+    QWidget* p = nullptr;
+    QTest::qWaitFor([&] { return (p = janela.FrameMenu1->pagina(caption)) != nullptr; }, 10000);
+    return p;
+}
+
+void clica(QAbstractButton* b)
+{
+    if (!b) {
+        aviso("botão não encontrado");
+        ++falhas;
+        return;
+    }
+    b->click();
+    espera(400);
+}
+
+// Opens the menu entry 'texto' of sub-menu 'sub' (0: side menu).
+void abreEntrada(TFormMain& janela, int sub, const QString& texto)
+{
+    if (sub) janela.FrameMenu1->alternaSubMenu(sub);
+    if (QPushButton* b = janela.FrameMenu1->entrada(texto))
+        clica(b);
+    else {
+        aviso("entrada do menu não encontrada: " + texto);
+        ++falhas;
+    }
+}
+
+// Closes every page the menu opened (the dashboard stays).
+void fechaPaginas(TFormMain& janela)
+{
+    QTabWidget* abas = janela.FrameMenu1->PageControl1;
+    for (int i = abas->count() - 1; i >= 0; --i)
+        if (abas->tabText(i) != QLatin1String("Dashboard")) {
+            QWidget* p = abas->widget(i);
+            abas->removeTab(i);
+            p->deleteLater();
+        }
+    espera(200);
+}
+
+// A register: its browse after a search, then the insert editor.
+void cadastro(TFormMain& janela, int sub, const QString& entrada, const QString& caption, const QString& nome,
+              bool editor)
+{
+    abreEntrada(janela, sub, entrada);
+    QWidget* p = paginaAberta(janela, caption);
+    auto* f = p ? p->findChild<TModeloCadastro*>() : nullptr;
+    if (!f) {
+        aviso("página não aberta: " + caption);
+        ++falhas;
+        return;
+    }
+    clica(f->BotaoFiltrar);
+    espera(600);
+    salva(&janela, nome);
+    if (editor) {
+        clica(f->BotaoInclui);
+        salva(&janela, nome + "-inclusao");
+        clica(f->BotaoFecharSplit);
+    }
+    fechaPaginas(janela);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        aviso("uso: orvalis_manual_fotos <pasta das figuras>");
+        return 1;
+    }
+    pasta = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(pasta);
+    QApplication::setApplicationName(QStringLiteral("Orvalis 2"));
+    TTraducao::ChangeValues();
+    AplicaEstilo(QStringLiteral("Luna"));
+
+    // The demonstration company on its own server.
+    teste::ServidorTeste servidor;
+    QString erro;
+    if (!servidor.inicia(&erro, {QStringLiteral("--demo")})) {
+        aviso("o servidor de demonstração não iniciou: " + erro);
+        return 1;
+    }
+    QTemporaryDir config;
+    TDM dm(config.path());
+    DM = &dm;
+    dm.vHost = servidor.host();
+    dm.vPorta = QString::number(servidor.porta());
+    dm.vDicaSenha = false;
+    teste::Mensagens::instala();
+    setReLogin([] { ExibeLogin(); });
+
+    // Sign-in and branch choice, as a person does them.
+    teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login1"), [](QDialog* d) {
+        auto* login = static_cast<TFormT01_USUARI_Login1*>(d);
+        QTest::keyClicks(login->frNome, QStringLiteral("ADMIN"));
+        QTest::keyClicks(login->frSenha, QStringLiteral("ADMIN"));
+        salva(login, QStringLiteral("entrada-login"));
+        QTest::mouseClick(login->PngSpeedButton1, Qt::LeftButton);
+    });
+    teste::quandoAbrir(QStringLiteral("FormT00_FILIAL_Escolh"), [](QDialog* d) {
+        auto* e = static_cast<TFormT00_FILIAL_Escolh*>(d);
+        salva(e, QStringLiteral("entrada-filial"));
+        QTest::mouseClick(e->BotaoOK, Qt::LeftButton);
+    });
+    TFormMain::opcoes().iniciaServidor = false;
+    TFormMain::opcoes().nomeInstancia =
+        QStringLiteral("OrvalisManual-%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir desktop;
+    TFormMain::opcoes().pastaDesktop = desktop.path();
+    auto* janela = new TFormMain;
+    janela->show();
+    janela->resize(1024, 740);
+    if (!QTest::qWaitFor([&] { return dm.vNumFilial > 0 && dm.cargaConcluidaComSucesso(); }, 30000)) {
+        aviso("a janela principal não terminou de carregar");
+        return 1;
+    }
+    espera(1200);
+    salva(janela, QStringLiteral("principal-dashboard"));
+
+    {
+        TFormClient_Config c;
+        c.show();
+        QTest::qWaitForWindowExposed(&c);
+        salva(&c, QStringLiteral("entrada-conexao"));
+    }
+
+    // The menu.
+    for (const auto& [numero, nome] :
+         {std::pair{2, "menu-cadastros"}, {3, "menu-financeiro"}, {4, "menu-ferramentas"}}) {
+        janela->FrameMenu1->alternaSubMenu(numero);
+        salva(janela, QString::fromLatin1(nome));
+        janela->FrameMenu1->alternaSubMenu(0);
+    }
+
+    // Registers.
+    cadastro(*janela, 2, QStringLiteral("Clientes"), QStringLiteral("Clientes"),
+             QStringLiteral("cad-clientes"), true);
+    cadastro(*janela, 2, QStringLiteral("Fornecedores"), QStringLiteral("Fornecedores"),
+             QStringLiteral("cad-fornecedores"), false);
+    cadastro(*janela, 2, QStringLiteral("Grupos de Contas"), QStringLiteral("Grupos"),
+             QStringLiteral("cad-grupos"), true);
+    cadastro(*janela, 2, QStringLiteral("Plano de Contas"), QStringLiteral("Plano de Contas"),
+             QStringLiteral("cad-plano"), true);
+    cadastro(*janela, 2, QStringLiteral("Centros de Custo"), QStringLiteral("Centro de Custo"),
+             QStringLiteral("cad-centros"), false);
+    cadastro(*janela, 2, QStringLiteral("Bancos"), QStringLiteral("Bancos"), QStringLiteral("cad-bancos"),
+             true);
+    cadastro(*janela, 2, QStringLiteral("Filiais/Empresas"), QStringLiteral("Filiais"),
+             QStringLiteral("cad-filiais"), false);
+
+    // Finance.
+    cadastro(*janela, 3, QStringLiteral("Contas a Receber"), QStringLiteral("Contas a Receber"),
+             QStringLiteral("fin-receber"), true);
+    cadastro(*janela, 3, QStringLiteral("Contas a Pagar"), QStringLiteral("Contas a Pagar"),
+             QStringLiteral("fin-pagar"), true);
+    cadastro(*janela, 3, QStringLiteral("Contas Recebidas"), QStringLiteral("Contas Recebidas"),
+             QStringLiteral("fin-recebidas"), true);
+    cadastro(*janela, 3, QStringLiteral("Contas Pagas"), QStringLiteral("Contas Pagas"),
+             QStringLiteral("fin-pagas"), false);
+    cadastro(*janela, 3, QStringLiteral("Transferências"), QStringLiteral("Transferência"),
+             QStringLiteral("fin-transferencias"), true);
+
+    // Reports page.
+    abreEntrada(*janela, 0, QStringLiteral("Relatórios"));
+    paginaAberta(*janela, QStringLiteral("Relatórios"));
+    salva(janela, QStringLiteral("rel-menu"));
+    fechaPaginas(*janela);
+
+    // Report forms and their first page, from the demonstration company's data.
+    const QDate hoje = QDate::currentDate();
+    QTemporaryDir pdfs;
+    struct Rel
+    {
+        const char* classe;
+        const char* nome;
+    };
+    for (const Rel& r : {Rel{"TFormT06_ARECEB_Relat1", "rel-contas-receber"},
+                         Rel{"TFormT07_APAGAR_Relat1", "rel-contas-pagar"},
+                         Rel{"TFormT10_BANCOS_Fluxo2", "rel-fluxo-realizado"},
+                         Rel{"TFormT10_BANCOS_Saldos", "rel-saldos"}}) {
+        const FabricaFormulario fabrica = fabricaFormulario(QString::fromLatin1(r.classe));
+        auto* f = fabrica ? qobject_cast<TModeloRelatorio*>(fabrica(nullptr)) : nullptr;
+        if (!f) {
+            aviso(QString("relatório não registrado: ") + r.classe);
+            ++falhas;
+            continue;
+        }
+        f->show();
+        QTest::qWaitForWindowExposed(f);
+        if (auto* d1 = f->findChild<DBDateEdit*>(QStringLiteral("frData1"))) d1->setDate(hoje.addDays(-45));
+        if (auto* d2 = f->findChild<DBDateEdit*>(QStringLiteral("frData2"))) d2->setDate(hoje.addDays(45));
+        salva(f, QString::fromLatin1(r.nome) + "-filtros");
+        const QString pdf = pdfs.filePath(QString::fromLatin1(r.nome) + ".pdf");
+        if (f->GravaPdf(pdf)) {
+            const int rc = QProcess::execute(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                 QStringLiteral("-singlefile"), pdf, pasta + "/" + QString::fromLatin1(r.nome) + "-pagina"});
+            if (rc != 0) {
+                aviso(QString("pdftoppm falhou para ") + r.nome);
+                ++falhas;
+            } else
+                std::printf("  %s-pagina.png\n", r.nome);
+        } else {
+            aviso(QString("o relatório não gerou o PDF: ") + r.nome + " " + teste::Mensagens::ultima());
+            ++falhas;
+        }
+        f->close();
+        delete f;
+    }
+
+    teste::Mensagens::setProcessoEncerrado(false);
+    janela->hide();
+    delete janela;
+    servidor.para();
+    if (falhas) aviso(QString("%1 figura(s) não puderam ser tiradas").arg(falhas));
+    return falhas ? 1 : 0;
+}
