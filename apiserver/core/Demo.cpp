@@ -1,5 +1,7 @@
 #include "core/Demo.h"
 
+#include "CodificaSenha.h"
+
 #include "dataset/DataSetJson.h"
 #include "http/Api.h"
 #include "store/Seed.h"
@@ -53,6 +55,7 @@ public:
     {
         return send("POST", flag, TabelaParaJSONUtf8(t, true)).toLongLong();
     }
+    void postAll(int flag, const MemTable& t) { send("POST", flag, TabelaParaJSONUtf8(t, false)); }
     void put(int flag, const MemTable& t) { send("PUT", flag, TabelaParaJSONUtf8(t, false)); }
 
     // The rows of a data set, as the program's browses ask for them.
@@ -395,6 +398,26 @@ QString fillDemoCompany(ServerContext& ctx, const QDate& today)
         c.settle(false, p4, matriz, -4, banco, "9.00", "909.00"); // late: interest
         c.entry(
             E{false, centro, imobiliaria, aluguel, ccLoja, -3, 12, "ALUG-C1", "ALUGUEL DA LOJA", "1200.00"});
+
+        // A clerk who may not delete registers (sign in as MARIA / MARIA123).
+        const qint64 maria =
+            w.post(1, *row({{"T01_NumUsuario", FT::Integer, 0},
+                            {"T01_Usuario", FT::String, "MARIA", 30},
+                            {"T01_Desativado", FT::Boolean, false},
+                            {"T01_Email", FT::String, "maria@empresa.com.br", 50},
+                            {"T01_Senha", FT::String, CodificaSenha("C", "MARIA123"), 200}}));
+        auto denied = std::make_unique<MemTable>();
+        denied->addField("T02_NumUsuario", FT::Integer);
+        denied->addField("T02_Acao", FT::String, 60);
+        denied->open();
+        for (const char* caption :
+             {"Exclusão de Clientes", "Exclusão de Fornecedores", "Exclusão do Plano de Contas"}) {
+            denied->append();
+            denied->fieldByName("T02_NumUsuario")->setAsInteger(int(maria));
+            denied->fieldByName("T02_Acao")->setAsString(QString::fromUtf8(caption));
+            denied->post();
+        }
+        w.postAll(2, *denied);
 
         // Transfers between the head office's accounts.
         c.transfer(banco, caixa, -7, "300.00", "SUPRIMENTO DE CAIXA");

@@ -26,6 +26,8 @@ TEST_P(DemoTest, FillsAnEmptyDatabaseAndServesIt)
 
     EXPECT_EQ(s.count("T00_FILIAL"), 3); // shared, head office, second branch
     EXPECT_EQ(s.count("T04_CLIENT"), 6);
+    EXPECT_EQ(s.count("T01_USUARI"), 2); // the administrator and a clerk with restricted rights
+    EXPECT_EQ(c.login("MARIA", "MARIA123").status, 200);
     EXPECT_EQ(s.count("T12_TRANSF"), 2);
     const QDate today = QDate::currentDate();
     auto rows = [&](int flag, int filial) {

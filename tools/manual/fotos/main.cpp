@@ -18,6 +18,7 @@
 #include "app/T01_USUARI.Login2.h"
 #include "app/uTraducao.h"
 #include "core/FormRegistry.h"
+#include "finance/FormModelo.Financeiro.h"
 #include "registers/FormModelo.Cadastros.h"
 #include "reports/FormModelo.Relatorio.h"
 #include "server/FuncSIS_FERRAM.h"
@@ -25,12 +26,15 @@
 #include "widgets/DBControls.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <cstdio>
 
@@ -104,6 +108,46 @@ void clica(QAbstractButton* b)
     espera(400);
 }
 
+// Takes the picture of the next modal dialog as soon as it shows, then closes it (the click that
+// opens it comes after this call: a modal dialog blocks until it is closed).
+void capturaModal(const QString& nome, std::function<void(QDialog*)> antes = {})
+{
+    auto* timer = new QTimer(qApp);
+    auto* relogio = new QElapsedTimer;
+    relogio->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        // The administrator's check comes first for some forms: the form is the next dialog.
+        if (d && d->objectName() == QLatin1String("FormT01_USUARI_Login2")) return;
+        if (!d && relogio->elapsed() < 15000) return;
+        timer->stop();
+        timer->deleteLater();
+        delete relogio;
+        if (!d) {
+            aviso("nenhuma janela modal para " + nome);
+            ++falhas;
+            return;
+        }
+        QTest::qWaitForWindowExposed(d);
+        if (antes) antes(d);
+        salva(d, nome);
+        d->reject();
+    });
+    timer->start(50);
+}
+
+// Signs the administrator in the check that guards the users, the settings and the closing.
+void confirmaAdministrador(const QString& nome)
+{
+    teste::quandoAbrir(QStringLiteral("FormT01_USUARI_Login2"), [nome](QDialog* d) {
+        auto* a = static_cast<TFormT01_USUARI_Login2*>(d);
+        QTest::keyClicks(a->frUsuario, QStringLiteral("ADMIN"));
+        QTest::keyClicks(a->frSenha, QStringLiteral("ADMIN"));
+        if (!nome.isEmpty()) salva(a, nome);
+        QTest::mouseClick(a->BotaoOK, Qt::LeftButton);
+    });
+}
+
 // Opens the menu entry 'texto' of sub-menu 'sub' (0: side menu).
 void abreEntrada(TFormMain& janela, int sub, const QString& texto)
 {
@@ -131,7 +175,7 @@ void fechaPaginas(TFormMain& janela)
 
 // A register: its browse after a search, then the insert editor.
 void cadastro(TFormMain& janela, int sub, const QString& entrada, const QString& caption, const QString& nome,
-              bool editor)
+              bool editor, std::function<void(TModeloCadastro*)> mais = {})
 {
     abreEntrada(janela, sub, entrada);
     QWidget* p = paginaAberta(janela, caption);
@@ -149,6 +193,7 @@ void cadastro(TFormMain& janela, int sub, const QString& entrada, const QString&
         salva(&janela, nome + "-inclusao");
         clica(f->BotaoFecharSplit);
     }
+    if (mais) mais(f);
     fechaPaginas(janela);
 }
 
@@ -244,7 +289,27 @@ int main(int argc, char** argv)
 
     // Finance.
     cadastro(*janela, 3, QStringLiteral("Contas a Receber"), QStringLiteral("Contas a Receber"),
-             QStringLiteral("fin-receber"), true);
+             QStringLiteral("fin-receber"), true, [janela](TModeloCadastro* c) {
+                 auto* f = qobject_cast<TModeloContas_Exclui*>(c);
+                 if (!f) return;
+                 // The single settlement of the first row.
+                 f->DBGrid1->setFocus();
+                 clica(f->BotaoConverte);
+                 salva(janela, QStringLiteral("fin-receber-quitacao"));
+                 clica(f->BotaoFecharSplit);
+                 // Two rows marked for the batch settlement, and its dialog.
+                 clica(f->CheckQuitacao);
+                 f->DBGrid1->setFocus();
+                 for (int linha : {0, 1}) {
+                     f->MemTable1->setRecNo(linha);
+                     QTest::keyClick(f->DBGrid1, Qt::Key_Space);
+                 }
+                 espera(300);
+                 salva(janela, QStringLiteral("fin-receber-marcadas"));
+                 capturaModal(QStringLiteral("fin-receber-quitacao-multipla"));
+                 clica(f->BotaoConverte);
+                 espera(600);
+             });
     cadastro(*janela, 3, QStringLiteral("Contas a Pagar"), QStringLiteral("Contas a Pagar"),
              QStringLiteral("fin-pagar"), true);
     cadastro(*janela, 3, QStringLiteral("Contas Recebidas"), QStringLiteral("Contas Recebidas"),
@@ -253,6 +318,56 @@ int main(int argc, char** argv)
              QStringLiteral("fin-pagas"), false);
     cadastro(*janela, 3, QStringLiteral("Transferências"), QStringLiteral("Transferência"),
              QStringLiteral("fin-transferencias"), true);
+
+    // Reconciliation.
+    abreEntrada(*janela, 3, QStringLiteral("Conciliação"));
+    paginaAberta(*janela, QStringLiteral("Conciliação Bancária"));
+    espera(600);
+    salva(janela, QStringLiteral("fin-conciliacao"));
+    fechaPaginas(*janela);
+
+    // Users and their access rights (behind the administrator's check).
+    confirmaAdministrador(QStringLiteral("usu-administrador"));
+    abreEntrada(*janela, 2, QStringLiteral("Usuários"));
+    if (QWidget* p = paginaAberta(*janela, QStringLiteral("Usuários")))
+        if (auto* f = p->findChild<TModeloCadastro*>()) {
+            clica(f->BotaoFiltrar);
+            espera(500);
+            salva(janela, QStringLiteral("usu-lista"));
+            clica(f->BotaoInclui);
+            salva(janela, QStringLiteral("usu-inclusao"));
+            clica(f->BotaoFecharSplit);
+            f->MemTable1->locate(QStringLiteral("T01_Usuario"), QStringLiteral("MARIA"));
+            capturaModal(QStringLiteral("usu-acessos"));
+            clica(p->findChild<QPushButton*>(QStringLiteral("BotaoAcessos")));
+            espera(500);
+        }
+    fechaPaginas(*janela);
+
+    // Tools.
+    abreEntrada(*janela, 4, QStringLiteral("Histórico"));
+    paginaAberta(*janela, QStringLiteral("Histórico"));
+    salva(janela, QStringLiteral("fer-historico"));
+    fechaPaginas(*janela);
+    capturaModal(QStringLiteral("fer-altera-senha"));
+    abreEntrada(*janela, 4, QStringLiteral("Altera Senha"));
+    espera(500);
+    confirmaAdministrador(QString());
+    capturaModal(QStringLiteral("fer-fechamento"));
+    abreEntrada(*janela, 4, QStringLiteral("Fechamento"));
+    espera(500);
+    confirmaAdministrador(QString());
+    confirmaAdministrador(QString());
+    capturaModal(QStringLiteral("fer-configuracao"));
+    abreEntrada(*janela, 0, QStringLiteral("Configuração"));
+    espera(500);
+    capturaModal(QStringLiteral("fer-sobre"));
+    abreEntrada(*janela, 0, QStringLiteral("Sobre..."));
+    espera(500);
+    capturaModal(QStringLiteral("fer-atualizacao"));
+    abreEntrada(*janela, 0, QStringLiteral("Atualização"));
+    espera(500);
+    fechaPaginas(*janela);
 
     // Reports page.
     abreEntrada(*janela, 0, QStringLiteral("Relatórios"));
