@@ -382,11 +382,14 @@ int main(int argc, char** argv)
     {
         const char* classe;
         const char* nome;
+        bool pagina = true; // also its first page (the receipt and the cheques need more choices)
     };
-    for (const Rel& r : {Rel{"TFormT06_ARECEB_Relat1", "rel-contas-receber"},
-                         Rel{"TFormT07_APAGAR_Relat1", "rel-contas-pagar"},
-                         Rel{"TFormT10_BANCOS_Fluxo2", "rel-fluxo-realizado"},
-                         Rel{"TFormT10_BANCOS_Saldos", "rel-saldos"}}) {
+    for (const Rel& r :
+         {Rel{"TFormT06_ARECEB_Relat1", "rel-contas-receber"},
+          Rel{"TFormT07_APAGAR_Relat1", "rel-contas-pagar"},
+          Rel{"TFormT10_BANCOS_Fluxo2", "rel-fluxo-realizado"}, Rel{"TFormT10_BANCOS_Saldos", "rel-saldos"},
+          Rel{"TFormT06_ARECEB_Recibo", "rel-recibo", false},
+          Rel{"TFormT07_APAGAR_Cheque", "rel-cheques", false}}) {
         const FabricaFormulario fabrica = fabricaFormulario(QString::fromLatin1(r.classe));
         auto* f = fabrica ? qobject_cast<TModeloRelatorio*>(fabrica(nullptr)) : nullptr;
         if (!f) {
@@ -400,7 +403,9 @@ int main(int argc, char** argv)
         if (auto* d2 = f->findChild<DBDateEdit*>(QStringLiteral("frData2"))) d2->setDate(hoje.addDays(45));
         salva(f, QString::fromLatin1(r.nome) + "-filtros");
         const QString pdf = pdfs.filePath(QString::fromLatin1(r.nome) + ".pdf");
-        if (f->GravaPdf(pdf)) {
+        if (!r.pagina) {
+            // the filters only
+        } else if (f->GravaPdf(pdf)) {
             const int rc = QProcess::execute(
                 QStringLiteral("pdftoppm"),
                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
