@@ -11,6 +11,7 @@
 
 #include "app/Client.Config.h"
 #include "app/Estilos.h"
+#include "app/Icones.h"
 #include "app/Main.h"
 #include "app/MainFrame.h"
 #include "app/T00_FILIAL.Escolh.h"
@@ -75,25 +76,12 @@ template <class T> T* filho(QWidget* w, const QString& nome)
     return w ? w->findChild<T*>(nome) : nullptr;
 }
 
-// The first visible top-level dialog named 'nome', waiting for it.
-QWidget* janelaAberta(const QString& nome, int ms = 10000)
-{
-    QWidget* achada = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == nome && w->isVisible()) achada = w;
-            return achada != nullptr;
-        },
-        ms);
-    return achada;
-}
-
 // Page of the main window's tabs with 'caption', after the menu opened it.
 QWidget* paginaAberta(TFormMain& janela, const QString& caption)
 {
     QWidget* p = nullptr;
-    QTest::qWaitFor([&] { return (p = janela.FrameMenu1->pagina(caption)) != nullptr; }, 10000);
+    if (!QTest::qWaitFor([&] { return (p = janela.FrameMenu1->pagina(caption)) != nullptr; }, 10000))
+        aviso("página não aberta: " + caption);
     return p;
 }
 
@@ -128,7 +116,7 @@ void capturaModal(const QString& nome, std::function<void(QDialog*)> antes = {})
             ++falhas;
             return;
         }
-        QTest::qWaitForWindowExposed(d);
+        (void)QTest::qWaitForWindowExposed(d);
         if (antes) antes(d);
         salva(d, nome);
         d->reject();
@@ -225,6 +213,7 @@ int main(int argc, char** argv)
     dm.vHost = servidor.host();
     dm.vPorta = QString::number(servidor.porta());
     dm.vDicaSenha = false;
+    GaranteFotoPadrao(dm.vPasta); // the settings show the main-window picture, as in a real folder
     teste::Mensagens::instala();
     setReLogin([] { ExibeLogin(); });
 
@@ -259,7 +248,7 @@ int main(int argc, char** argv)
     {
         TFormClient_Config c;
         c.show();
-        QTest::qWaitForWindowExposed(&c);
+        (void)QTest::qWaitForWindowExposed(&c);
         salva(&c, QStringLiteral("entrada-conexao"));
     }
 
@@ -398,7 +387,7 @@ int main(int argc, char** argv)
             continue;
         }
         f->show();
-        QTest::qWaitForWindowExposed(f);
+        (void)QTest::qWaitForWindowExposed(f);
         if (auto* d1 = f->findChild<DBDateEdit*>(QStringLiteral("frData1"))) d1->setDate(hoje.addDays(-45));
         if (auto* d2 = f->findChild<DBDateEdit*>(QStringLiteral("frData2"))) d2->setDate(hoje.addDays(45));
         salva(f, QString::fromLatin1(r.nome) + "-filtros");
