@@ -1,7 +1,8 @@
 // The manual keeps to the program: every text it quotes as the program's own (between « and »:
 // captions, menu entries, buttons, messages) is a string literal of the client's or the server's
 // sources, and every picture a chapter shows exists. "…" inside a quotation stands for a part the
-// program fills in (a name, a number): each piece around it must be in one literal.
+// program fills in (a name, a number): each piece around it must be in one literal. Links between
+// chapters lead to chapters that exist.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -92,17 +93,23 @@ TEST(ManualTest, QuotedTextsAreThePrograms)
                                   << faltam.join('\n').toStdString();
 }
 
-TEST(ManualTest, EveryChapterHasItsTitleAndItsPictures)
+TEST(ManualTest, EveryChapterHasItsTitleItsPicturesAndItsLinks)
 {
     const QList<Capitulo> lista = capitulos();
     ASSERT_FALSE(lista.isEmpty());
     static const QRegularExpression img(R"re(<img\s[^>]*src="([^"]+)")re");
+    static const QRegularExpression link(R"re(<a\s[^>]*href="([^"#:]+\.html)[^"]*")re");
     QStringList faltam;
     for (const Capitulo& c : lista) {
         if (!c.texto.trimmed().startsWith("<h1>")) faltam << c.nome + ": does not begin with <h1>";
         for (auto m = img.globalMatch(c.texto); m.hasNext();) {
             const QString src = m.next().captured(1);
             if (!QFile::exists(Fonte + "/docs/manual/" + src)) faltam << c.nome + ": " + src;
+        }
+        // Links between chapters name the chapter's file.
+        for (auto m = link.globalMatch(c.texto); m.hasNext();) {
+            const QString alvo = m.next().captured(1);
+            if (!QFile::exists(Fonte + "/docs/manual/capitulos/" + alvo)) faltam << c.nome + ": link " + alvo;
         }
     }
     EXPECT_TRUE(faltam.isEmpty()) << faltam.join('\n').toStdString();
