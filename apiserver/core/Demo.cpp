@@ -55,6 +55,12 @@ public:
     {
         return send("POST", flag, TabelaParaJSONUtf8(t, true)).toLongLong();
     }
+    // The browses' delete: the key and the row version read.
+    void remove(int flag, qint64 key, qint64 versao)
+    {
+        const QJsonObject o{{"FILTRO", QString::number(key)}, {"ROTINA", Rotina}, {"VERSAO", versao}};
+        send("DELETE", flag, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
     void postAll(int flag, const MemTable& t) { send("POST", flag, TabelaParaJSONUtf8(t, false)); }
     void put(int flag, const MemTable& t) { send("PUT", flag, TabelaParaJSONUtf8(t, false)); }
 
@@ -145,6 +151,20 @@ struct Company
                                             {p + "Email", FT::String, email, 40}}));
     }
 
+    // The issuer's data of a branch (receipts print them), edited as the branches register does.
+    void branchData(int filial, const QString& emitente, const QString& cidade, const QString& cnpj)
+    {
+        auto t = w.query(0, QString::number(filial), 0);
+        if (!t->locate("T00_NumFilial", filial))
+            throw Error(QString("A empresa de demonstração não encontrou a filial %1.").arg(filial));
+        t->edit();
+        t->fieldByName("T00_Emitente")->setAsString(emitente);
+        t->fieldByName("T00_Cidade")->setAsString(cidade);
+        t->fieldByName("T00_CNPJ")->setAsString(cnpj);
+        t->post();
+        w.post(0, *t);
+    }
+
     struct Entry
     {
         bool receivable = true;
@@ -226,17 +246,36 @@ struct Company
         w.put(56, *t);
     }
 
-    void transfer(qint64 from, qint64 to, int day, const char* value, const QString& history)
+    // Deletes a settled entry as the received or paid browse does (it goes to the deleted list).
+    void deleteSettled(bool receivable, qint64 key, int filial, int day)
     {
-        w.post(12, *row({{"T12_NumTransf", FT::Integer, 0},
-                         {"T12_NumBanco_D", FT::Integer, from},
-                         {"T12_NumBanco_C", FT::Integer, to},
-                         {"T12_Data", FT::Date, today.addDays(day)},
-                         {"T12_Obs1", FT::String, history, 60},
-                         {"T12_Obs2", FT::String, QString(), 60},
-                         {"T12_Total", FT::Money, money(value)},
-                         {"T12_Cheque", FT::Integer, 0},
-                         {"T12_Versao", FT::Integer, 0}}));
+        auto t = w.query(receivable ? 56 : 57, QString::number(key), filial, today.addDays(day),
+                         today.addDays(day));
+        if (!t->locate(receivable ? "T06_NumTitulo" : "T07_NumTitulo", key))
+            throw Error(QString("A empresa de demonstração não encontrou o lançamento %1.").arg(key));
+        w.remove(receivable ? 6 : 7, key,
+                 t->fieldByName(receivable ? "T06_Versao" : "T07_Versao")->asInteger());
+    }
+
+    void deleteTransfer(qint64 key, int day)
+    {
+        auto t = w.query(12, QString::number(key), 0, today.addDays(day), today.addDays(day));
+        if (!t->locate("T12_NumTransf", key))
+            throw Error(QString("A empresa de demonstração não encontrou a transferência %1.").arg(key));
+        w.remove(12, key, t->fieldByName("T12_Versao")->asInteger());
+    }
+
+    qint64 transfer(qint64 from, qint64 to, int day, const char* value, const QString& history)
+    {
+        return w.post(12, *row({{"T12_NumTransf", FT::Integer, 0},
+                                {"T12_NumBanco_D", FT::Integer, from},
+                                {"T12_NumBanco_C", FT::Integer, to},
+                                {"T12_Data", FT::Date, today.addDays(day)},
+                                {"T12_Obs1", FT::String, history, 60},
+                                {"T12_Obs2", FT::String, QString(), 60},
+                                {"T12_Total", FT::Money, money(value)},
+                                {"T12_Cheque", FT::Integer, 0},
+                                {"T12_Versao", FT::Integer, 0}}));
     }
 };
 
@@ -295,6 +334,10 @@ QString fillDemoCompany(ServerContext& ctx, const QDate& today)
         Company c{w, today};
         const int matriz = 1;
         const int centro = addBranch(db, "Filial Centro");
+        c.branchData(matriz, "ORVALIS DEMONSTRAÇÃO COMÉRCIO LTDA", "BELO HORIZONTE - MG",
+                     "11.222.333/0001-81");
+        c.branchData(centro, "ORVALIS DEMONSTRAÇÃO COMÉRCIO LTDA", "BELO HORIZONTE - MG",
+                     "11.222.333/0002-62");
 
         const qint64 gReceitas = c.group("RECEITAS OPERACIONAIS");
         const qint64 gAdm = c.group("DESPESAS ADMINISTRATIVAS");
@@ -305,6 +348,8 @@ QString fillDemoCompany(ServerContext& ctx, const QDate& today)
         const qint64 energia = c.account("ENERGIA ELÉTRICA", 0, gAdm);
         const qint64 material = c.account("MATERIAL DE ESCRITÓRIO", 0, gAdm);
         const qint64 salarios = c.account("SALÁRIOS", 0, gPessoal);
+        const qint64 gOutras = c.group("OUTRAS RECEITAS");
+        const qint64 aporte = c.account("APORTE DE CAPITAL", 1, gOutras);
 
         const qint64 ccComercial = c.costCentre("COMERCIAL", matriz);
         const qint64 ccAdm = c.costCentre("ADMINISTRATIVO", matriz);
@@ -345,7 +390,25 @@ QString fillDemoCompany(ServerContext& ctx, const QDate& today)
             c.party(false, "ESCRITÓRIO CONTÁBIL EXATO", 0, true, "90.123.456/0001-31", "(31) 3333-2004",
                     "RUA GOIÁS, 80", "CENTRO", "BELO HORIZONTE", "exato@contabil.com.br");
 
+        const qint64 socios =
+            c.party(true, "SÓCIOS DA EMPRESA", 0, false, "529.982.247-25", "(31) 3333-1000",
+                    "RUA DAS FLORES, 100", "CENTRO", "BELO HORIZONTE", "socios@empresa.com.br");
+
         using E = Company::Entry;
+        // The partners' capital: the accounts' opening money.
+        E capital{
+            true,      matriz, socios, aporte, ccAdm, -100, -100, "CAPITAL", "APORTE DE CAPITAL DOS SÓCIOS",
+            "20000.00"};
+        capital.cashBank = banco;
+        c.entry(capital);
+        E troco{true,     matriz, socios, aporte, ccAdm, -100, -100, "CAPITAL", "FUNDO DE TROCO DO CAIXA",
+                "1000.00"};
+        troco.cashBank = caixa;
+        c.entry(troco);
+        E capitalCentro{
+            true, centro, socios, aporte, ccLoja, -100, -100, "CAPITAL", "FUNDO DE TROCO DO CAIXA", "800.00"};
+        capitalCentro.cashBank = caixaCentro;
+        c.entry(capitalCentro);
         // Receivables of the head office.
         const qint64 r1 = c.entry(E{true, matriz, padaria, vendas, ccComercial, -40, -10, "NF 1001",
                                     "VENDA DE MERCADORIAS EM 3 PARCELAS", "1500.00", 3, 30});
@@ -422,6 +485,17 @@ QString fillDemoCompany(ServerContext& ctx, const QDate& today)
         // Transfers between the head office's accounts.
         c.transfer(banco, caixa, -7, "300.00", "SUPRIMENTO DE CAIXA");
         c.transfer(caixa, banco, -1, "1000.00", "DEPÓSITO DAS VENDAS");
+
+        // Entries made by mistake and deleted, for the lists of deleted entries.
+        E wrongSale{true,   matriz, mercado, vendas, ccComercial, -9, -9, "NF 1099", "LANÇADA EM DUPLICIDADE",
+                    "75.00"};
+        wrongSale.cashBank = caixa;
+        c.deleteSettled(true, c.entry(wrongSale), matriz, -9);
+        E wrongPayment{
+            false, matriz, papelaria, material, ccAdm, -6, -6, "NF 5599", "LANÇADA EM DUPLICIDADE", "42.00"};
+        wrongPayment.cashBank = caixa;
+        c.deleteSettled(false, c.entry(wrongPayment), matriz, -6);
+        c.deleteTransfer(c.transfer(caixa, banco, -2, "500.00", "DEPÓSITO DIGITADO ERRADO"), -2);
 
         const QString left = contentsBeyondFirstStart(db);
         summary = QString("Empresa de demonstração criada: %1.").arg(left);

@@ -25,7 +25,7 @@ TEST_P(DemoTest, FillsAnEmptyDatabaseAndServesIt)
     ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
 
     EXPECT_EQ(s.count("T00_FILIAL"), 3); // shared, head office, second branch
-    EXPECT_EQ(s.count("T04_CLIENT"), 6);
+    EXPECT_EQ(s.count("T04_CLIENT"), 7);
     EXPECT_EQ(s.count("T01_USUARI"), 2); // the administrator and a clerk with restricted rights
     EXPECT_EQ(c.login("MARIA", "MARIA123").status, 200);
     EXPECT_EQ(s.count("T12_TRANSF"), 2);
@@ -40,13 +40,18 @@ TEST_P(DemoTest, FillsAnEmptyDatabaseAndServesIt)
         return t.recordCount();
     };
     // Head office: open receivables (two instalments left of three, the partial's remainder, ...)
-    // and the settled ones (whole, partial, discount, batch of two, cash sale); one of each side
+    // and the settled ones (the partners' capital, whole, partial, discount, batch of two, cash
+    // sale); one of each side
     // due today, for the dashboard.
     EXPECT_EQ(rows(6, 1), 9);
-    EXPECT_EQ(rows(56, 1), 6);
+    EXPECT_EQ(rows(56, 1), 8);
     EXPECT_EQ(rows(7, 1), 4);
     EXPECT_EQ(rows(57, 1), 3);
     EXPECT_EQ(rows(6, 2), 1);
+    // Entries and a transfer made by mistake and deleted, for the lists of deleted records.
+    EXPECT_EQ(s.count("T06_EXCLUI"), 1);
+    EXPECT_EQ(s.count("T07_EXCLUI"), 1);
+    EXPECT_EQ(s.count("T12_EXCLUI"), 1);
     // The partial settlement left its remainder open, linked to it.
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_OrigParcial > 0").toInt(), 1);
     // Written through the request handling: each write has its history and audit rows.

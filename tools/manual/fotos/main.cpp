@@ -21,10 +21,12 @@
 #include "core/FormRegistry.h"
 #include "finance/FormModelo.Financeiro.h"
 #include "registers/FormModelo.Cadastros.h"
+#include "registers/Frame.LookupBancos.h"
 #include "reports/FormModelo.Relatorio.h"
 #include "server/FuncSIS_FERRAM.h"
 #include "server/FuncTAB_HORSE.h"
 #include "widgets/DBControls.h"
+#include "widgets/DBLookupCombo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -373,12 +375,52 @@ int main(int argc, char** argv)
         const char* nome;
         bool pagina = true; // also its first page (the receipt and the cheques need more choices)
     };
-    for (const Rel& r :
-         {Rel{"TFormT06_ARECEB_Relat1", "rel-contas-receber"},
-          Rel{"TFormT07_APAGAR_Relat1", "rel-contas-pagar"},
-          Rel{"TFormT10_BANCOS_Fluxo2", "rel-fluxo-realizado"}, Rel{"TFormT10_BANCOS_Saldos", "rel-saldos"},
-          Rel{"TFormT06_ARECEB_Recibo", "rel-recibo", false},
-          Rel{"TFormT07_APAGAR_Cheque", "rel-cheques", false}}) {
+    // Every report of the report page, in its order.
+    const Rel relatorios[] = {
+        {"TFormT00_FILIAL_Relat1", "rel-filiais"},
+        {"TFormT04_CLIENT_Relat1", "rel-clientes-resumido"},
+        {"TFormT04_CLIENT_Relat2", "rel-clientes-completo"},
+        {"TFormT05_FORNEC_Relat1", "rel-fornecedores-resumido"},
+        {"TFormT05_FORNEC_Relat2", "rel-fornecedores-completo"},
+        {"TFormT08_GRUPOS_Relat1", "rel-grupos"},
+        {"TFormT09_PLACON_Relat1", "rel-plano"},
+        {"TFormT11_CENCUS_Relat1", "rel-centros"},
+        {"TFormT10_BANCOS_Relat1", "rel-bancos"},
+        {"TFormT01_USUARI_Relat1", "rel-usuarios"},
+        {"TFormT10_BANCOS_Fluxo1", "rel-fluxo-a-realizar"},
+        {"TFormT10_BANCOS_Fluxo2", "rel-fluxo-realizado"},
+        {"TFormT06_ARECEB_Relat1", "rel-contas-receber"},
+        {"TFormT06_RECEBI_Relat1", "rel-contas-recebidas"},
+        {"TFormT07_APAGAR_Relat1", "rel-contas-pagar"},
+        {"TFormT07_PAGAS1_Relat1", "rel-contas-pagas"},
+        {"TFormT06_ARECEB_Period", "rel-receber-recebidas"},
+        {"TFormT06_ARECEB_Docume", "rel-receber-recebidas-documento"},
+        {"TFormT06_ARECEB_Client", "rel-receber-recebidas-cliente"},
+        {"TFormT06_ARECEB_CCusto", "rel-receber-recebidas-centro"},
+        {"TFormT06_ARECEB_PConta", "rel-receber-recebidas-plano"},
+        {"TFormT06_ARECEB_Recibo", "rel-recibo", false},
+        {"TFormT07_APAGAR_Period", "rel-pagar-pagas"},
+        {"TFormT07_APAGAR_Docume", "rel-pagar-pagas-documento"},
+        {"TFormT07_APAGAR_Fornec", "rel-pagar-pagas-fornecedor"},
+        {"TFormT07_APAGAR_CCusto", "rel-pagar-pagas-centro"},
+        {"TFormT07_APAGAR_PConta", "rel-pagar-pagas-plano"},
+        {"TFormT10_BANCOS_Saldos", "rel-saldos"},
+        {"TFormT10_BANCOS_Movime", "rel-movimentacao"},
+        {"TFormT07_APAGAR_Cheque", "rel-cheques"},
+        {"TFormT07_APAGAR_CpCheq", "rel-copia-cheque"},
+        {"TFormT10_BANCOS_Transf", "rel-transferencias"},
+        {"TFormGRF_DESPES_Receit", "rel-grafico-despesas-receitas"},
+        {"TFormGRF_PLACON_Coluna", "rel-grafico-plano-coluna"},
+        {"TFormGRF_PLACON_Pizza1", "rel-grafico-plano-pizza"},
+        {"TFormGRF_GRUPOS_Coluna", "rel-grafico-grupos"},
+        {"TFormFIN_DEMONS_Mensal", "rel-demonstrativo-mensal"},
+        {"TFormFIN_DEMONS_Semest", "rel-demonstrativo-semestral"},
+        {"TFormFIN_DEMONS_Anual1", "rel-demonstrativo-anual"},
+        {"TFormT06_EXCLUI_Recebi", "rel-excluidas-recebidas"},
+        {"TFormT07_EXCLUI_Pagas1", "rel-excluidas-pagas"},
+        {"TFormT12_EXCLUI_Transf", "rel-transferencias-excluidas"},
+    };
+    for (const Rel& r : relatorios) {
         const FabricaFormulario fabrica = fabricaFormulario(QString::fromLatin1(r.classe));
         auto* f = fabrica ? qobject_cast<TModeloRelatorio*>(fabrica(nullptr)) : nullptr;
         if (!f) {
@@ -390,6 +432,14 @@ int main(int argc, char** argv)
         (void)QTest::qWaitForWindowExposed(f);
         if (auto* d1 = f->findChild<DBDateEdit*>(QStringLiteral("frData1"))) d1->setDate(hoje.addDays(-45));
         if (auto* d2 = f->findChild<DBDateEdit*>(QStringLiteral("frData2"))) d2->setDate(hoje.addDays(45));
+        // Balances start from the money already there.
+        for (QCheckBox* c : f->findChildren<QCheckBox*>())
+            if (c->text() == QLatin1String("Incluir saldo anterior")) c->setChecked(true);
+        // Reports of one account: the head office's bank account.
+        if (auto* b = f->findChild<TFrame_LookupBancos*>())
+            if (b->MemBanco->locate(QStringLiteral("T10_Banco"), QStringLiteral("BANCO DO VALE C/C 1234-5")))
+                b->frLookupBanco->setKeyValue(
+                    b->MemBanco->fieldByName(QStringLiteral("T10_NumBanco"))->asInteger());
         salva(f, QString::fromLatin1(r.nome) + "-filtros");
         const QString pdf = pdfs.filePath(QString::fromLatin1(r.nome) + ".pdf");
         if (!r.pagina) {
