@@ -373,7 +373,8 @@ int main(int argc, char** argv)
     {
         const char* classe;
         const char* nome;
-        bool pagina = true; // also its first page (the receipt and the cheques need more choices)
+        bool pagina = true;    // also its first page (the receipt needs the person and the amount)
+        bool umaConta = false; // a report of one bank account: the head office's bank
     };
     // Every report of the report page, in its order.
     const Rel relatorios[] = {
@@ -405,10 +406,10 @@ int main(int argc, char** argv)
         {"TFormT07_APAGAR_CCusto", "rel-pagar-pagas-centro"},
         {"TFormT07_APAGAR_PConta", "rel-pagar-pagas-plano"},
         {"TFormT10_BANCOS_Saldos", "rel-saldos"},
-        {"TFormT10_BANCOS_Movime", "rel-movimentacao"},
-        {"TFormT07_APAGAR_Cheque", "rel-cheques"},
-        {"TFormT07_APAGAR_CpCheq", "rel-copia-cheque"},
-        {"TFormT10_BANCOS_Transf", "rel-transferencias"},
+        {"TFormT10_BANCOS_Movime", "rel-movimentacao", true, true},
+        {"TFormT07_APAGAR_Cheque", "rel-cheques", true, true},
+        {"TFormT07_APAGAR_CpCheq", "rel-copia-cheque", true, true},
+        {"TFormT10_BANCOS_Transf", "rel-transferencias", true, true},
         {"TFormGRF_DESPES_Receit", "rel-grafico-despesas-receitas"},
         {"TFormGRF_PLACON_Coluna", "rel-grafico-plano-coluna"},
         {"TFormGRF_PLACON_Pizza1", "rel-grafico-plano-pizza"},
@@ -436,7 +437,7 @@ int main(int argc, char** argv)
         for (QCheckBox* c : f->findChildren<QCheckBox*>())
             if (c->text() == QLatin1String("Incluir saldo anterior")) c->setChecked(true);
         // Reports of one account: the head office's bank account.
-        if (auto* b = f->findChild<TFrame_LookupBancos*>())
+        if (auto* b = r.umaConta ? f->findChild<TFrame_LookupBancos*>() : nullptr)
             if (b->MemBanco->locate(QStringLiteral("T10_Banco"), QStringLiteral("BANCO DO VALE C/C 1234-5")))
                 b->frLookupBanco->setKeyValue(
                     b->MemBanco->fieldByName(QStringLiteral("T10_NumBanco"))->asInteger());
