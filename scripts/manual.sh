@@ -6,7 +6,7 @@
 set -euo pipefail
 BUILD=${1:-build}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-FOTOS="$BUILD/tools/orvalis_manual_fotos"
+FOTOS="$BUILD/tools/manual-fotos/Orvalis"
 [ -x "$FOTOS" ] || { echo "$FOTOS not built (tests are off?)" >&2; exit 1; }
 NOVAS=$(mktemp -d /tmp/orvalis-manual-XXXXXX)
 trap 'rm -rf "$NOVAS"' EXIT

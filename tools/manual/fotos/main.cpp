@@ -3,7 +3,9 @@
 // branch choice, menu), opens each form the manual shows and saves it as PNG; report pages are
 // written to PDF by the report engine and turned into PNG with pdftoppm.
 //
-//   orvalis_manual_fotos <folder for the pictures>
+//   tools/manual-fotos/Orvalis <folder for the pictures>
+//
+// The executable is called Orvalis, as the program is: the status bar shows its name.
 //
 // Run under an X server (xvfb-run -a -s "-screen 0 1280x1024x24", QT_QPA_PLATFORM=xcb) or with
 // QT_QPA_PLATFORM=offscreen. `make manual` runs it and then rebuilds the manual.
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc != 2) {
-        aviso("uso: orvalis_manual_fotos <pasta das figuras>");
+        aviso("uso: Orvalis <pasta das figuras> (a ferramenta das figuras do manual)");
         return 1;
     }
     pasta = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -209,8 +211,12 @@ int main(int argc, char** argv)
         aviso("o servidor de demonstração não iniciou: " + erro);
         return 1;
     }
-    QTemporaryDir config;
-    TDM dm(config.path());
+    // The settings folder has a fixed name (the status bar shows it): a picture changes only when
+    // the program does, or the day.
+    const QString config = QDir::tempPath() + QStringLiteral("/orvalis-manual");
+    QDir(config).removeRecursively();
+    QDir().mkpath(config);
+    TDM dm(config);
     DM = &dm;
     dm.vHost = servidor.host();
     dm.vPorta = QString::number(servidor.porta());
@@ -468,6 +474,7 @@ int main(int argc, char** argv)
     janela->hide();
     delete janela;
     servidor.para();
+    QDir(config).removeRecursively();
     if (falhas) aviso(QString("%1 figura(s) não puderam ser tiradas").arg(falhas));
     return falhas ? 1 : 0;
 }
