@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean format package
+.PHONY: all deps configure build run test bench clean format package manual
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 package: build
 	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 	@ls -1 $(BUILD)/package/*.deb
+
+# Retakes the manual's pictures from the program (under Xvfb) and rebuilds its HTML and PDF.
+manual: build
+	@scripts/manual.sh $(BUILD)
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVALIS_BUILD_TESTS=OFF -DORVALIS_BUILD_BENCH=ON >/dev/null

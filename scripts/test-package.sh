@@ -30,14 +30,15 @@ done
 LISTA=$(dpkg-deb -c "$DEB" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}')
 for f in ./opt/orvalis/bin/Orvalis ./opt/orvalis/bin/ServerOrvalis ./usr/share/applications/orvalis.desktop \
          ./usr/share/icons/hicolor/scalable/apps/orvalis.svg ./lib/systemd/system/orvalis-server.service \
-         ./usr/share/doc/orvalis/README.md "./usr/bin/orvalis -> /opt/orvalis/bin/Orvalis" \
+         ./usr/share/doc/orvalis/README.md ./opt/orvalis/bin/Help2.html ./opt/orvalis/bin/manual/completo.html \
+         ./opt/orvalis/bin/manual/manual-orvalis.pdf "./usr/bin/orvalis -> /opt/orvalis/bin/Orvalis" \
          "./usr/bin/orvalis-server -> /opt/orvalis/bin/ServerOrvalis"; do
   echo "$LISTA" | grep -qxF "$f" || falha "missing in the package: $f"
 done
 # Only the product: no test programs, no build folders.
 ! echo "$LISTA" | grep -Eq 'tst_|test_|/build/' || falha "test or build files in the package"
-# Programs executable by everyone, nothing writable by others.
-dpkg-deb -c "$DEB" | awk '$1 ~ /^-/ && $6 ~ /\/bin\// && $1 !~ /^-rwxr-xr-x/ {bad=1} END {exit bad}' ||
+# Programs executable by everyone (the manual beside them is read-only), nothing writable by others.
+dpkg-deb -c "$DEB" | awk '$1 ~ /^-/ && $6 ~ /\/bin\// && $6 !~ /\/bin\/(Help2\.html|manual\/)/ && $1 !~ /^-rwxr-xr-x/ {bad=1} END {exit bad}' ||
   falha "programs without mode 0755"
 dpkg-deb -c "$DEB" | awk '$1 ~ /^[-d]/ && substr($1,9,1) == "w" {bad=1} END {exit bad}' ||
   falha "world-writable entries"

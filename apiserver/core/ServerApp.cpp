@@ -2,6 +2,7 @@
 
 #include "bankfiles/BankFile.h"
 #include "core/Backups.h"
+#include "core/Demo.h"
 #include "store/Backup.h"
 #include "datasets/Recurring.h"
 
@@ -50,7 +51,8 @@ int runServer(const QStringList& arguments)
             say(stdout, helpText());
             return 0;
         }
-        if (cmd.action == CommandLine::Action::ReadBankFile) return printBankFile(cmd.bankFile, stdout, stderr);
+        if (cmd.action == CommandLine::Action::ReadBankFile)
+            return printBankFile(cmd.bankFile, stdout, stderr);
         if (cmd.action == CommandLine::Action::Version) {
             say(stdout, QString("ServerOrvalis %1 (%2)").arg(ORVALIS_VERSION, ORVALIS_VERSION_DATE));
             return 0;
@@ -107,6 +109,14 @@ int runServer(const QStringList& arguments)
     } catch (const Error& e) {
         say(stderr, e.message());
         return 1;
+    }
+    if (cmd.demo) {
+        try {
+            say(stdout, fillDemoCompany(ctx, QDate::currentDate()));
+        } catch (const Error& e) {
+            say(stderr, e.message());
+            return 1;
+        }
     }
 
     HttpServer server(ctx);

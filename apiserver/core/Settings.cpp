@@ -88,7 +88,9 @@ CommandLine parseCommandLine(const QStringList& args)
             cmd.branchName = valueOf(i, name).trimmed();
             if (cmd.branchName.isEmpty()) throw Error("O nome da filial precisa ser informado.");
             if (cmd.action == CommandLine::Action::Run) cmd.action = CommandLine::Action::AddBranch;
-        } else if (name == "--ler-extrato") {
+        } else if (name == "--demo")
+            cmd.demo = true;
+        else if (name == "--ler-extrato") {
             cmd.bankFile = valueOf(i, name);
             cmd.action = CommandLine::Action::ReadBankFile;
         } else if (name == "--backup" || name == "--restore") {
@@ -116,6 +118,8 @@ QString helpText()
         "  --database BANCO        arquivo SQLite ou URL postgresql://usuario:senha@host:porta/banco\n"
         "                          (substitui LocalDB)\n"
         "  --add-branch NOME       cria uma filial, mostra o seu número e termina\n"
+        "  --demo                  preenche um banco vazio com a empresa de demonstração e o atende\n"
+        "                          (recusa um banco que já tenha dados)\n"
         "  --ler-extrato ARQUIVO   lê um extrato OFX ou um retorno CNAB 240/400 e mostra cada\n"
         "                          lançamento como um objeto JSON por linha (não usa o banco)\n"
         "  --backup ARQUIVO        grava uma cópia de segurança do banco SQLite em ARQUIVO, também\n"

@@ -56,6 +56,7 @@ struct CommandLine
     QString branchName;      // --add-branch
     QString bankFile;        // --ler-extrato
     QString backupFile;      // --backup (the copy to write), --restore (the copy to read)
+    bool demo = false;       // --demo: fill an empty database with the demonstration company, then serve
 };
 
 // Error (Portuguese text) for unknown options or bad values.

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -176,20 +177,20 @@ TFrameMenu::TFrameMenu(QWidget* parent) : QFrame(parent)
                         emit usuarios();
                     });
     lay2->addStretch();
-    QVBoxLayout* lay3 =
-        preenche(PanelMenu3,
-                 {
-                     {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
-                     {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
-                     {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
-                     {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
-                     {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
-                 });
+    QVBoxLayout* lay3 = preenche(
+        PanelMenu3, {
+                        {"ContasPagar", "Contas a Pagar", "TFormT07_APAGAR_Exclui", "Contas a Pagar"},
+                        {"ContasReceber", "Contas a Receber", "TFormT06_ARECEB_Exclui", "Contas a Receber"},
+                        {"ContasPagas", "Contas Pagas", "TFormT07_PAGAS1_Exclui", "Contas Pagas"},
+                        {"ContasRecebidas", "Contas Recebidas", "TFormT06_RECEBI_Exclui", "Contas Recebidas"},
+                        {"Transferencias", "Transferências", "TFormT12_TRANSF_Exclui", "Transferência"},
+                    });
     // One access right for the whole form: a denied user sees the entry disabled. The entry says
     // "Conciliação" (the sub-menu is narrow); the page and the right say "Conciliação Bancária".
     adicionaEntrada(PanelMenu3, lay3, QStringLiteral("Conciliacao"), QStringLiteral("Conciliação"),
-                    QStringLiteral("Importa o extrato do banco e concilia com os lançamentos."), QStringLiteral("lista"),
-                    QStringLiteral("TFormT13_EXTRAT_Concil"), QStringLiteral("FIN_Conciliacao"), [this] {
+                    QStringLiteral("Importa o extrato do banco e concilia com os lançamentos."),
+                    QStringLiteral("lista"), QStringLiteral("TFormT13_EXTRAT_Concil"),
+                    QStringLiteral("FIN_Conciliacao"), [this] {
                         alternaSubMenu(0);
                         if (AcaoHabilitada(QStringLiteral("FIN_Conciliacao")))
                             MostrarFormulario(QStringLiteral("TFormT13_EXTRAT_Concil"),
@@ -526,14 +527,21 @@ void TFrameMenu::mostraFoto(const QString& arquivo)
 
 void TFrameMenu::abreManual()
 {
-    const QString pasta = DM ? DM->vPasta : QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char* nome : {"Help2.exe", "Help2", "Help2.pdf", "Help2.html"}) {
-        const QString arquivo = pasta + QString::fromLatin1(nome);
-        if (QFileInfo::exists(arquivo)) {
-            AbreArquivo(arquivo);
+    // The program's folder: an installed program keeps Config2.ini (DM->vPasta) in the person's
+    // own folder, the manual stays beside the executables.
+    QStringList pastas{QCoreApplication::applicationDirPath() + QLatin1Char('/')};
+    if (DM && !pastas.contains(DM->vPasta)) pastas << DM->vPasta;
+    for (const QString& pasta : pastas)
+        for (const char* nome : {"Help2.exe", "Help2", "Help2.pdf", "Help2.html"}) {
+            const QString arquivo = pasta + QString::fromLatin1(nome);
+            if (!QFileInfo::exists(arquivo)) continue;
+            if (!AbreArquivo(arquivo) && DM)
+                DM->MyMessage(QStringLiteral("Não foi possível abrir o manual (%1). Abra o arquivo no "
+                                             "navegador.")
+                                  .arg(QDir::toNativeSeparators(arquivo)),
+                              QStringLiteral("OK"), window(), TipoMensagem::Aviso);
             return;
         }
-    }
     if (DM)
         DM->MyMessage(QStringLiteral("O manual do programa (Help2) não foi encontrado na pasta do programa."),
                       QStringLiteral("OK"), window(), TipoMensagem::Informacao);
