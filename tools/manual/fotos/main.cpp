@@ -323,6 +323,13 @@ int main(int argc, char** argv)
     salva(janela, QStringLiteral("fin-conciliacao"));
     fechaPaginas(*janela);
 
+    // Recurring entries.
+    abreEntrada(*janela, 3, QStringLiteral("Recorrentes"));
+    paginaAberta(*janela, QStringLiteral("Lançamentos Recorrentes"));
+    espera(600);
+    salva(janela, QStringLiteral("fin-recorrentes"));
+    fechaPaginas(*janela);
+
     // Users and their access rights (behind the administrator's check).
     confirmaAdministrador(QStringLiteral("usu-administrador"));
     abreEntrada(*janela, 2, QStringLiteral("Usuários"));
