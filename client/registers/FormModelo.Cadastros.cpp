@@ -112,6 +112,8 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     DBGrid1->setDataSource(DSconsulta);
+    // Tab leaves the list for the buttons below it (Incluir, Alterar, ...); the arrows move in it.
+    DBGrid1->setTabKeyNavigation(false);
     DBGrid1->hide();
     LblPesq->hide();
     LblPesq->setAlignment(Qt::AlignCenter);
@@ -139,6 +141,13 @@ TModeloCadastro::TModeloCadastro(QWidget* parent)
     botoes->addStretch();
     BotaoFechar->setAutoDefault(false);
     botoes->addWidget(BotaoFechar);
+    // From the list, Tab goes along its buttons (hidden ones are skipped) and Enter presses one.
+    QWidget::setTabOrder(DBGrid1, BotaoInclui);
+    QWidget::setTabOrder(BotaoInclui, BotaoAltera);
+    QWidget::setTabOrder(BotaoAltera, BotaoExclui);
+    QWidget::setTabOrder(BotaoExclui, BotaoImprime);
+    QWidget::setTabOrder(BotaoImprime, BotaoConverte);
+    QWidget::setTabOrder(BotaoConverte, BotaoFechar);
 
     auto* cad = new QVBoxLayout(PanelCadastro);
     cad->setContentsMargins(0, 0, 0, 0);

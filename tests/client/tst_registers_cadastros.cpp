@@ -187,6 +187,23 @@ private slots:
         }
     }
 
+    // Tab leaves the list for its buttons, and Enter on one presses it: a clerk never needs the mouse.
+    void tabDaListaAosBotoes()
+    {
+        std::unique_ptr<TFormT08_GRUPOS_Exclui> f(abreCadastro<TFormT08_GRUPOS_Exclui>());
+        pesquisa(f.get(), "");
+        QVERIFY(f->MemTable1->recordCount() > 0 && f->DBGrid1->isVisible());
+        QApplication::setActiveWindow(f->window());
+        f->DBGrid1->setFocus();
+        QVERIFY(f->DBGrid1->hasFocus());
+        QTest::keyClick(f->DBGrid1, Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == f->BotaoInclui, QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nenhum");
+        QTest::keyClick(f->BotaoInclui, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->BotaoAltera));
+        QTest::keyClick(f->BotaoAltera, Qt::Key_Return);
+        QVERIFY(f->splitAberto());
+    }
+
     // A new bank account starts in the working branch; branch 0 is not offered.
     void bancos()
     {
