@@ -267,9 +267,41 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
-        const QString texto =
+        // What the clerk can act on, in Portuguese; the transport's own words stay for support.
+        const QString detalhe =
             erro[0] ? QString::fromUtf8(erro).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
-        throw Error(texto);
+        const QString onde = QUrl(QString::fromUtf8(url)).authority();
+        QString texto;
+        switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            texto = QStringLiteral("O endereço do servidor (%1) não foi encontrado na rede.").arg(onde);
+            break;
+        case CURLE_COULDNT_CONNECT:
+            texto = QStringLiteral("O servidor não respondeu em %1: ele pode estar desligado, ou o endereço e a "
+                                   "porta da configuração estão errados.")
+                        .arg(onde);
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            texto = QStringLiteral("O servidor (%1) demorou demais para responder.").arg(onde);
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            texto = QStringLiteral("A conexão segura com o servidor (%1) falhou: confira o certificado e a "
+                                   "configuração https.")
+                        .arg(onde);
+            break;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            texto = QStringLiteral("A conexão com o servidor (%1) foi interrompida.").arg(onde);
+            break;
+        default:
+            texto = QStringLiteral("Falha na comunicação com o servidor (%1).").arg(onde);
+            break;
+        }
+        throw Error(texto + QStringLiteral(" (") + detalhe + QStringLiteral(")"));
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resp.status);
     return resp;

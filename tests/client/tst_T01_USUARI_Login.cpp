@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!d.isVisible());
     }
 
-    // Server down: the transport's own text, counted as an attempt.
+    // Server down: what to check, the transport's own text beside it, counted as an attempt.
     void servidorFora()
     {
         sessao.dm->vPorta = QString::number(teste::ServidorTeste::portaLivre());
@@ -174,6 +174,12 @@ private slots:
         QTest::mouseClick(d.PngSpeedButton1, Qt::LeftButton);
         QCOMPARE(d.vTentativa, 1);
         QVERIFY2(Mensagens::ultima().endsWith(QLatin1String("\rTentativa 1 de 3")),
+                 qPrintable(Mensagens::ultima()));
+        // What to check, in Portuguese, with the transport's own words kept for support.
+        QVERIFY2(Mensagens::ultima().startsWith(QStringLiteral("O servidor não respondeu em 127.0.0.1:") +
+                                                sessao.dm->vPorta) ||
+                     Mensagens::ultima().startsWith(QStringLiteral("O servidor não respondeu em localhost:") +
+                                                    sessao.dm->vPorta),
                  qPrintable(Mensagens::ultima()));
         QVERIFY(Mensagens::ultima().contains(QLatin1String("connect"), Qt::CaseInsensitive));
     }
