@@ -22,6 +22,7 @@
 #include "app/uTraducao.h"
 #include "core/FormRegistry.h"
 #include "finance/FormModelo.Financeiro.h"
+#include "finance/T13_EXTRAT.Concil.h"
 #include "registers/FormModelo.Cadastros.h"
 #include "registers/Frame.LookupBancos.h"
 #include "reports/FormModelo.Relatorio.h"
@@ -316,11 +317,67 @@ int main(int argc, char** argv)
     cadastro(*janela, 3, QStringLiteral("Transferências"), QStringLiteral("Transferência"),
              QStringLiteral("fin-transferencias"), true);
 
-    // Reconciliation.
+    // Reconciliation: the empty page, then a statement of the branch's first bank account made from
+    // two of the demonstration's open receivables (one named by its document, one only by its
+    // amount), a bank fee, imported through the form's own buttons.
     abreEntrada(*janela, 3, QStringLiteral("Conciliação"));
-    paginaAberta(*janela, QStringLiteral("Conciliação Bancária"));
+    QWidget* paginaConc = paginaAberta(*janela, QStringLiteral("Conciliação Bancária"));
     espera(600);
     salva(janela, QStringLiteral("fin-conciliacao"));
+    if (auto* f = paginaConc ? paginaConc->findChild<TFormT13_EXTRAT_Concil*>() : nullptr) {
+        qint64 banco = -1;
+        MemTable* contas = f->Frame_LookupBancos->MemBanco;
+        for (contas->first(); !contas->eof() && banco < 0; contas->next())
+            if (contas->fieldByName(QStringLiteral("T10_NumBanco"))->asLargeInt() > 0)
+                banco = contas->fieldByName(QStringLiteral("T10_NumBanco"))->asLargeInt();
+        MemTable abertas;
+        TParametros p;
+        p.vTabela = &abertas;
+        p.vFlagTab = 6;
+        p.vData1 = QDate::currentDate().addDays(-60);
+        p.vData2 = QDate::currentDate().addDays(60);
+        p.vFilial = QStringLiteral("1");
+        try {
+            ConsultaParametros(p);
+        } catch (const std::exception& e) {
+            aviso(QStringLiteral("contas em aberto: ") + QString::fromUtf8(e.what()));
+        }
+        QByteArray ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX><BANKMSGSRSV1><STMTTRNRS>"
+                         "<STMTRS><CURDEF>BRL<BANKACCTFROM><BANKID>341<ACCTID>1</BANKACCTFROM><BANKTRANLIST>\n";
+        const QDate hoje = QDate::currentDate();
+        int n = 0;
+        for (abertas.first(); !abertas.eof() && n < 2; abertas.next(), ++n) {
+            const QDate venc = std::min(abertas.fieldByName(QStringLiteral("T06_Vencimento"))->asDate(), hoje);
+            const QString doc = abertas.fieldByName(QStringLiteral("T06_Documento"))->asString();
+            ofx += "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>" + venc.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                   "<TRNAMT>" + abertas.fieldByName(QStringLiteral("T06_Valor"))->asMoney().toString().toLatin1() +
+                   "<FITID>M" + QByteArray::number(n) + "<MEMO>" +
+                   (n == 0 && !doc.isEmpty() ? "PIX RECEBIDO DOC " + doc.toLatin1() : QByteArray("DEPOSITO")) +
+                   "</STMTTRN>\n";
+        }
+        ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>" + hoje.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+               "<TRNAMT>-12.90<FITID>M9<MEMO>TARIFA PACOTE SERVICOS</STMTTRN>\n</BANKTRANLIST></STMTRS>"
+               "</STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+        QTemporaryDir dirExtrato;
+        const QString arquivo = dirExtrato.filePath(QStringLiteral("extrato.ofx"));
+        QFile fe(arquivo);
+        if (banco > 0 && fe.open(QIODevice::WriteOnly)) {
+            fe.write(ofx);
+            fe.close();
+            f->Frame_LookupBancos->frLookupBanco->setKeyValue(banco);
+            espera(500);
+            TFormT13_EXTRAT_Concil::setArquivoExtratoAutomatico(arquivo);
+            clica(f->BotaoArquivo);
+            TFormT13_EXTRAT_Concil::setArquivoExtratoAutomatico(std::nullopt);
+            capturaModal(QStringLiteral("fin-conciliacao-importado"));
+            clica(f->BotaoImportar);
+            espera(800);
+            salva(janela, QStringLiteral("fin-conciliacao-linhas"));
+        } else {
+            aviso(QStringLiteral("sem conta bancária para o extrato do manual"));
+            ++falhas;
+        }
+    }
     fechaPaginas(*janela);
 
     // Recurring entries.
