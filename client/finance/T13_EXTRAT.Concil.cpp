@@ -367,15 +367,16 @@ TFormT13_EXTRAT_Concil::TFormT13_EXTRAT_Concil(QWidget* parent)
     GridLinhas = new DBGrid(this);
     GridLinhas->setObjectName(QStringLiteral("GridLinhas"));
     GridLinhas->setDataSource(dsLinhas_);
-    GridLinhas->setColumns({{QStringLiteral("qSelecao"), QStringLiteral("Conf."), 42, Qt::AlignCenter},
-                            {QStringLiteral("T14_Linha"), QStringLiteral("Linha"), 45},
-                            {QStringLiteral("T14_Data"), QStringLiteral("Data"), 80, Qt::AlignCenter},
-                            {QStringLiteral("T14_Valor"), QStringLiteral("Valor"), 95},
-                            {QStringLiteral("T14_Historico"), QStringLiteral("Histórico"), 200},
-                            {QStringLiteral("T14_Documento"), QStringLiteral("Documento"), 80},
-                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 130},
-                            {QStringLiteral("qMostra"), QStringLiteral("Proposta / lançamento"), 300},
-                            {QStringLiteral("qPontos"), QStringLiteral("Pontos"), 52}});
+    // Widths that fit a 1024-pixel screen; a wider window gives the room back to every column.
+    GridLinhas->setColumns({{QStringLiteral("qSelecao"), QStringLiteral("Conf."), 38, Qt::AlignCenter},
+                            {QStringLiteral("T14_Linha"), QStringLiteral("Linha"), 42},
+                            {QStringLiteral("T14_Data"), QStringLiteral("Data"), 82, Qt::AlignCenter},
+                            {QStringLiteral("T14_Valor"), QStringLiteral("Valor"), 90},
+                            {QStringLiteral("T14_Historico"), QStringLiteral("Histórico"), 160},
+                            {QStringLiteral("T14_Documento"), QStringLiteral("Documento"), 72},
+                            {QStringLiteral("qSituacao"), QStringLiteral("Situação"), 125},
+                            {QStringLiteral("qMostra"), QStringLiteral("Proposta / lançamento"), 215},
+                            {QStringLiteral("qPontos"), QStringLiteral("Pontos"), 48}});
     GridLinhas->setItemDelegateForColumn(3, new DelegadoValor(MemLinhas, GridLinhas));
     GridLinhas->setToolTip(QStringLiteral("Espaço marca ou desmarca a linha; Enter confirma as propostas marcadas."));
     // Tab leaves the grid for the buttons, as in every form; the arrows move between lines.
