@@ -43,7 +43,10 @@ TModeloFinanceiro::TModeloFinanceiro(QWidget* parent)
     if (auto* botoes = qobject_cast<QHBoxLayout*>(Panel1->layout()))
         botoes->insertWidget(botoes->indexOf(BotaoConverte) + 1, CheckQuitacao);
     CheckQuitacao->hide();
-    CheckQuitacao->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab among the buttons (Space ticks it); a click leaves the focus where it was.
+    CheckQuitacao->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(BotaoConverte, CheckQuitacao);
+    setTabOrder(CheckQuitacao, BotaoFechar);
     connect(CheckQuitacao, &QCheckBox::clicked, this, [this] { CheckQuitacaoClick(); });
     connect(DBGrid1, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { DBGrid1CellClick(i); });

@@ -428,7 +428,13 @@ private slots:
         MemTable& t = *f->MemTable1;
         QCOMPARE(t.recordCount(), 3);
         QVERIFY(f->DBGrid1->isColumnHidden(0));
-        clica(f->CheckQuitacao);
+        // By the keyboard: the box sits among the buttons, before "Fechar"; Space ticks it.
+        QApplication::setActiveWindow(f->window());
+        f->BotaoFechar->setFocus();
+        QTest::keyClick(f->BotaoFechar, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->CheckQuitacao));
+        QTest::keyClick(f->CheckQuitacao, Qt::Key_Space);
+        QVERIFY(f->CheckQuitacao->isChecked());
         QVERIFY(!f->DBGrid1->isColumnHidden(0));
         QCOMPARE(f->DBGrid1->columnWidth(0) > 0, true);
         clica(f->BotaoConverte);
