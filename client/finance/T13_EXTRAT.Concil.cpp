@@ -13,6 +13,7 @@
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupCombo.h"
 #include "widgets/DataSource.h"
+#include "widgets/DialogoPergunta.h"
 #include "widgets/EnterAsTab.h"
 
 #include <QApplication>
@@ -148,48 +149,6 @@ protected:
 
 private:
     QPointer<MemTable> tabela_;
-};
-
-// The small question of "Ignorar": why the line stays out of the books.
-class DialogoMotivo : public QDialog
-{
-public:
-    explicit DialogoMotivo(QWidget* pai, int linhas) : QDialog(pai)
-    {
-        setObjectName(QStringLiteral("DialogoMotivo"));
-        setWindowTitle(QStringLiteral("Ignorar linha do extrato"));
-        auto* rotulo = new QLabel(linhas == 1 ? QStringLiteral("Informe o motivo de ignorar a linha:")
-                                              : QStringLiteral("Informe o motivo de ignorar as %1 linhas:")
-                                                    .arg(linhas),
-                                  this);
-        frMotivo = new QLineEdit(this);
-        frMotivo->setObjectName(QStringLiteral("frMotivo"));
-        frMotivo->setMaxLength(120);
-        frMotivo->setMinimumWidth(380);
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(QStringLiteral("BotaoOK"));
-        ok->setDefault(true);
-        auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
-        cancela->setObjectName(QStringLiteral("BotaoCancelar"));
-        cancela->setAutoDefault(false);
-        connect(ok, &QPushButton::clicked, this, [this] {
-            if (frMotivo->text().trimmed().isEmpty()) {
-                frMotivo->setFocus();
-                return;
-            }
-            accept();
-        });
-        connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
-        auto* botoes = new QHBoxLayout;
-        botoes->addStretch();
-        botoes->addWidget(ok);
-        botoes->addWidget(cancela);
-        auto* lay = new QVBoxLayout(this);
-        lay->addWidget(rotulo);
-        lay->addWidget(frMotivo);
-        lay->addLayout(botoes);
-    }
-    QLineEdit* frMotivo;
 };
 
 // "Lançar": the entry a line stands for and the books lack. OK sends it ('envia' answers whether
@@ -1113,7 +1072,8 @@ void TFormT13_EXTRAT_Concil::BotaoLancarClick()
 QString TFormT13_EXTRAT_Concil::pedeMotivo()
 {
     if (motivoAutomatico()) return motivoAutomatico()->trimmed();
-    DialogoMotivo d(this, 1);
+    DialogoPergunta d(this, QStringLiteral("DialogoMotivo"), QStringLiteral("Ignorar linha do extrato"),
+                      QStringLiteral("Informe o motivo de ignorar a linha:"), DialogoPergunta::Texto);
     if (d.exec() != QDialog::Accepted) return {};
     return d.frMotivo->text().trimmed();
 }

@@ -12,6 +12,7 @@
 #include "widgets/DBControls.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBLookupCombo.h"
+#include "widgets/DialogoPergunta.h"
 #include "widgets/DataSource.h"
 #include "widgets/EnterAsTab.h"
 
@@ -72,57 +73,6 @@ QString filialAtual()
 {
     return QString::number(DM ? DM->vNumFilial : 0);
 }
-
-// The small questions of "Pular" (the reason) and "Adiar" (the new date).
-class DialogoDecisao : public QDialog
-{
-public:
-    DialogoDecisao(QWidget* pai, const QString& titulo, const QString& pergunta, bool data) : QDialog(pai)
-    {
-        setObjectName(QStringLiteral("DialogoDecisao"));
-        setWindowTitle(titulo);
-        auto* rotulo = new QLabel(pergunta, this);
-        auto* lay = new QVBoxLayout(this);
-        lay->addWidget(rotulo);
-        if (data) {
-            frData = new DBDateEdit(this);
-            frData->setObjectName(QStringLiteral("frData"));
-            frData->setDate(QDate::currentDate().addMonths(1));
-            lay->addWidget(frData);
-        } else {
-            frMotivo = new QLineEdit(this);
-            frMotivo->setObjectName(QStringLiteral("frMotivo"));
-            frMotivo->setMaxLength(120);
-            frMotivo->setMinimumWidth(380);
-            lay->addWidget(frMotivo);
-        }
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(QStringLiteral("BotaoOK"));
-        ok->setDefault(true);
-        auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
-        cancela->setObjectName(QStringLiteral("BotaoCancelar"));
-        cancela->setAutoDefault(false);
-        connect(ok, &QPushButton::clicked, this, [this] {
-            if (frMotivo && frMotivo->text().trimmed().isEmpty()) {
-                frMotivo->setFocus();
-                return;
-            }
-            if (frData && !frData->date().isValid()) {
-                frData->setFocus();
-                return;
-            }
-            accept();
-        });
-        connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
-        auto* botoes = new QHBoxLayout;
-        botoes->addStretch();
-        botoes->addWidget(ok);
-        botoes->addWidget(cancela);
-        lay->addLayout(botoes);
-    }
-    QLineEdit* frMotivo = nullptr;
-    DBDateEdit* frData = nullptr;
-};
 
 QLabel* rotulo(const QString& texto, QWidget* buddy, QWidget* pai)
 {
@@ -1107,11 +1057,11 @@ void TFormT19_RECORR_Lancam::BotaoPularClick()
     if (motivoAutomatico()) {
         motivo = *motivoAutomatico();
     } else {
-        DialogoDecisao d(
-            this, QStringLiteral("Pular ocorrência"),
+        DialogoPergunta d(
+            this, QStringLiteral("DialogoDecisao"), QStringLiteral("Pular ocorrência"),
             QStringLiteral("Informe o motivo de não criar o lançamento de %1:")
                 .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
-            false);
+            DialogoPergunta::Texto);
         if (d.exec() == QDialog::Accepted) motivo = d.frMotivo->text().trimmed();
     }
     if (motivo.trimmed().isEmpty()) return;
@@ -1125,11 +1075,12 @@ void TFormT19_RECORR_Lancam::BotaoAdiarClick()
     if (dataAutomatica()) {
         para = *dataAutomatica();
     } else {
-        DialogoDecisao d(
-            this, QStringLiteral("Adiar ocorrência"),
+        DialogoPergunta d(
+            this, QStringLiteral("DialogoDecisao"), QStringLiteral("Adiar ocorrência"),
             QStringLiteral("Nova data do lançamento de %1 (ele será criado nessa data):")
                 .arg(dataBR(MemPendentes->fieldByName(QStringLiteral("T20_Vencimento"))->asDate())),
-            true);
+            DialogoPergunta::Data);
+        d.frData->setDate(QDate::currentDate().addMonths(1));
         if (d.exec() == QDialog::Accepted) para = d.frData->date();
     }
     if (!para.isValid()) return;
