@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace orv;
@@ -36,6 +37,31 @@ QByteArray ofx(const QList<std::tuple<QDate, const char*, const char*, const cha
     s += "</BANKTRANLIST><LEDGERBAL><BALAMT>1000.00<DTASOF>20260531</LEDGERBAL></STMTRS></STMTTRNRS>"
          "</BANKMSGSRSV1></OFX>\n";
     return s;
+}
+
+// The clerk's table sent back with PUT: every line of 'l' as it came (proposals included) with the
+// clerk's mark and action, plus the fields of 'extra' set on every row; 'each' marks each row.
+std::unique_ptr<MemTable> clerkTable(MemTable& l, const std::function<void(MemTable& line, MemTable& row)>& each,
+                                     const QList<std::pair<const char*, QVariant>>& extra = {})
+{
+    auto tb = std::make_unique<MemTable>();
+    for (int i = 0; i < l.fieldCount(); ++i)
+        tb->addField(l.fieldDef(i));
+    tb->addField("qSelecao", FT::Boolean);
+    tb->addField("qAcao", FT::String, 1);
+    for (const auto& [name, v] : extra)
+        tb->addField(name, v.typeId() == QMetaType::QString ? FT::String : FT::Integer, 60);
+    tb->open();
+    for (l.first(); !l.eof(); l.next()) {
+        tb->append();
+        for (int i = 0; i < l.fieldCount(); ++i)
+            tb->field(i)->setValue(l.field(i)->value());
+        for (const auto& [name, v] : extra)
+            tb->fieldByName(name)->setValue(v);
+        each(l, *tb);
+        tb->post();
+    }
+    return tb;
 }
 
 class BankStatementsTest : public ServerTest
@@ -78,23 +104,12 @@ protected:
     HttpResult act(qint64 extrato, const QString& acao, const QStringList& ids = {})
     {
         auto l = lines(extrato);
-        auto tb = std::make_unique<MemTable>();
-        for (int i = 0; i < l->fieldCount(); ++i)
-            tb->addField(l->fieldDef(i));
-        tb->addField("qSelecao", FT::Boolean);
-        tb->addField("qAcao", FT::String, 1);
-        tb->open();
-        for (l->first(); !l->eof(); l->next()) {
-            tb->append();
-            for (int i = 0; i < l->fieldCount(); ++i)
-                tb->field(i)->setValue(l->field(i)->value());
-            tb->fieldByName("qSelecao")->setAsBoolean(ids.isEmpty() ||
-                                                      ids.contains(l->fieldByName("T14_Identificador")->asString()) ||
-                                                      ids.contains(l->fieldByName("T14_Documento")->asString()));
-            tb->fieldByName("qAcao")->setAsString(acao);
-            tb->post();
-        }
-        return api().update(70, *tb);
+        return api().update(70, *clerkTable(*l, [&](MemTable& line, MemTable& row) {
+            row.fieldByName("qSelecao")->setAsBoolean(ids.isEmpty() ||
+                                                      ids.contains(line.fieldByName("T14_Identificador")->asString()) ||
+                                                      ids.contains(line.fieldByName("T14_Documento")->asString()));
+            row.fieldByName("qAcao")->setAsString(acao);
+        }));
     }
     QVariantList header(qint64 extrato)
     {
@@ -231,28 +246,16 @@ TEST_P(BankStatementsTest, ConfirmingSettlesOrRecordsTheMatchOnce)
     ASSERT_EQ(l->recordCount(), 4);
     // The clerk's table: every line, the marked ones with their action.
     auto marca = [&](const QMap<QString, std::tuple<QString, QString, qint64, QString>>& acoes) {
-        auto tb = std::make_unique<MemTable>();
-        for (int i = 0; i < l->fieldCount(); ++i)
-            tb->addField(l->fieldDef(i));
-        tb->addField("qSelecao", FT::Boolean);
-        tb->addField("qAcao", FT::String, 1);
-        tb->open(); // T14_Motivo comes with the lines
-        for (l->first(); !l->eof(); l->next()) {
-            tb->append();
-            for (int i = 0; i < l->fieldCount(); ++i)
-                tb->field(i)->setValue(l->field(i)->value());
-            const QString id = l->fieldByName("T14_Identificador")->asString();
-            tb->fieldByName("qSelecao")->setAsBoolean(acoes.contains(id));
-            if (acoes.contains(id)) {
-                const auto& [acao, tipo, key, motivo] = acoes[id];
-                tb->fieldByName("qAcao")->setAsString(acao);
-                if (!tipo.isEmpty()) tb->fieldByName("qTipo")->setAsString(tipo);
-                if (key) tb->fieldByName("qNumTitulo")->setAsLargeInt(key);
-                tb->fieldByName("T14_Motivo")->setAsString(motivo);
-            }
-            tb->post();
-        }
-        return tb;
+        return clerkTable(*l, [&](MemTable& line, MemTable& row) {
+            const QString id = line.fieldByName("T14_Identificador")->asString();
+            row.fieldByName("qSelecao")->setAsBoolean(acoes.contains(id));
+            if (!acoes.contains(id)) return;
+            const auto& [acao, tipo, key, motivo] = acoes[id];
+            row.fieldByName("qAcao")->setAsString(acao);
+            if (!tipo.isEmpty()) row.fieldByName("qTipo")->setAsString(tipo);
+            if (key) row.fieldByName("qNumTitulo")->setAsLargeInt(key);
+            row.fieldByName("T14_Motivo")->setAsString(motivo); // T14_Motivo comes with the lines
+        });
     };
     // The second line pays 60,00 of NF777: settled in part, the rest stays open.
     HttpResult c = api().update(70, *marca({{"A1", {"C", "R", right, ""}},
@@ -364,19 +367,10 @@ TEST_P(BankStatementsTest, ACollectionReturnSettlesTheTitleWithWhatTheAccountRec
     EXPECT_EQ(l->fieldByName("qTipo")->asString(), "R");
     EXPECT_EQ(l->fieldByName("qNumTitulo")->asLargeInt(), titulo);
 
-    auto tb = std::make_unique<MemTable>();
-    for (int i = 0; i < l->fieldCount(); ++i)
-        tb->addField(l->fieldDef(i));
-    tb->addField("qSelecao", FT::Boolean);
-    tb->addField("qAcao", FT::String, 1);
-    tb->open();
-    tb->append();
-    for (int i = 0; i < l->fieldCount(); ++i)
-        tb->field(i)->setValue(l->field(i)->value());
-    tb->fieldByName("qSelecao")->setAsBoolean(true);
-    tb->fieldByName("qAcao")->setAsString("C");
-    tb->post();
-    const HttpResult c = api().update(70, *tb);
+    const HttpResult c = api().update(70, *clerkTable(*l, [](MemTable&, MemTable& row) {
+        row.fieldByName("qSelecao")->setAsBoolean(true);
+        row.fieldByName("qAcao")->setAsString("C");
+    }));
     ASSERT_EQ(c.status, 200) << c.text().toStdString();
     const auto row = server().rows("SELECT T06_Quitacao, T06_Recebido, T06_Juros, T06_Total FROM T06_ARECEB WHERE "
                                    "T06_NumTitulo = ?",
@@ -443,21 +437,11 @@ TEST_P(BankStatementsTest, AStatementCreditMatchesTheTitlesItsReturnSettled)
     ASSERT_EQ(c.status, 200) << c.text().toStdString();
     {
         auto t = lines(extrato);
-        auto tb = std::make_unique<MemTable>();
-        for (int i = 0; i < t->fieldCount(); ++i)
-            tb->addField(t->fieldDef(i));
-        tb->addField("qSelecao", FT::Boolean);
-        tb->addField("qAcao", FT::String, 1);
-        tb->open();
-        t->first();
-        tb->append();
-        for (int i = 0; i < t->fieldCount(); ++i)
-            tb->field(i)->setValue(t->field(i)->value());
-        tb->fieldByName("qSelecao")->setAsBoolean(true);
-        tb->fieldByName("qAcao")->setAsString("C");
-        tb->fieldByName("qTitulos")->setAsString(QString("%1,%2").arg(titulos[0]).arg(titulos[1]));
-        tb->post();
-        c = api().update(70, *tb);
+        c = api().update(70, *clerkTable(*t, [&](MemTable&, MemTable& row) {
+            row.fieldByName("qSelecao")->setAsBoolean(true);
+            row.fieldByName("qAcao")->setAsString("C");
+            row.fieldByName("qTitulos")->setAsString(QString("%1,%2").arg(titulos[0]).arg(titulos[1]));
+        }));
         EXPECT_EQ(c.status, 400);
         EXPECT_TRUE(c.text().startsWith("A soma dos lançamentos escolhidos não confere")) << c.text().toStdString();
     }
@@ -489,24 +473,13 @@ TEST_P(BankStatementsTest, ALineCreatesTheEntryTheBooksLack)
     const qint64 extrato = r.text().toLongLong();
     auto l = lines(extrato);
     auto send = [&](const QList<std::pair<const char*, QVariant>>& extra) {
-        auto tb = std::make_unique<MemTable>();
-        for (int i = 0; i < l->fieldCount(); ++i)
-            tb->addField(l->fieldDef(i));
-        tb->addField("qSelecao", FT::Boolean);
-        tb->addField("qAcao", FT::String, 1);
-        for (const auto& [name, v] : extra)
-            tb->addField(name, v.typeId() == QMetaType::QString ? FT::String : FT::Integer, 60);
-        tb->open();
-        l->first();
-        tb->append();
-        for (int i = 0; i < l->fieldCount(); ++i)
-            tb->field(i)->setValue(l->field(i)->value());
-        tb->fieldByName("qSelecao")->setAsBoolean(true);
-        tb->fieldByName("qAcao")->setAsString(extra.isEmpty() ? "D" : "N");
-        for (const auto& [name, v] : extra)
-            tb->fieldByName(name)->setValue(v);
-        tb->post();
-        return api().update(70, *tb);
+        return api().update(70, *clerkTable(
+                                    *l,
+                                    [&](MemTable&, MemTable& row) {
+                                        row.fieldByName("qSelecao")->setAsBoolean(true);
+                                        row.fieldByName("qAcao")->setAsString(extra.isEmpty() ? "D" : "N");
+                                    },
+                                    extra));
     };
     // Without the supplier: the cash entry's own message, naming the line.
     HttpResult c = send({{"qNumPlano", mk.despesa}, {"qNumCC", mk.cc}, {"qHistorico", QString("Tarifa")}});
@@ -604,23 +577,13 @@ TEST_P(BankStatementsCrashTest, KilledWhileConfirmingLeavesNoLineHalfApplied)
     ASSERT_EQ(rl.status, 200);
     rl.loadInto(l);
     ASSERT_EQ(l.recordCount(), N);
-    auto tb = std::make_unique<MemTable>();
-    for (int i = 0; i < l.fieldCount(); ++i)
-        tb->addField(l.fieldDef(i));
-    tb->addField("qSelecao", FT::Boolean);
-    tb->addField("qAcao", FT::String, 1);
-    tb->open();
-    int i = 0;
-    for (l.first(); !l.eof(); l.next(), ++i) {
-        tb->append();
-        for (int c = 0; c < l.fieldCount(); ++c)
-            tb->field(c)->setValue(l.field(c)->value());
-        tb->fieldByName("qSelecao")->setAsBoolean(true);
-        tb->fieldByName("qAcao")->setAsString("C");
-        tb->fieldByName("qTipo")->setAsString("R");
-        tb->fieldByName("qNumTitulo")->setAsLargeInt(entries[i].second);
-        tb->post();
-    }
+    size_t i = 0;
+    auto tb = clerkTable(l, [&](MemTable&, MemTable& row) {
+        row.fieldByName("qSelecao")->setAsBoolean(true);
+        row.fieldByName("qAcao")->setAsString("C");
+        row.fieldByName("qTipo")->setAsString("R");
+        row.fieldByName("qNumTitulo")->setAsLargeInt(entries[i++].second);
+    });
 
     const bool pg = o.backend == "pg";
     QSqlDatabase probe;
