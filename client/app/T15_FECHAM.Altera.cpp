@@ -72,15 +72,8 @@ TFormT15_FECHAM_Altera::TFormT15_FECHAM_Altera(QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Fechamento de Período"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    GridFiliais = new QTableWidget(0, 3, this);
-    GridFiliais->setObjectName(QStringLiteral("GridFiliais"));
-    GridFiliais->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("Filial/Empresa"),
-                                            QStringLiteral("Fechado até")});
-    GridFiliais->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridFiliais->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridFiliais->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridFiliais->verticalHeader()->hide();
-    GridFiliais->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    GridFiliais = grade(this, "GridFiliais",
+                        {QStringLiteral("Nº"), QStringLiteral("Filial/Empresa"), QStringLiteral("Fechado até")}, 1);
 
     auto* grupoData = new QGroupBox(QStringLiteral(" Fechar a filial selecionada até "), this);
     frData = new QDateEdit(QDate::currentDate().addDays(-QDate::currentDate().day()), grupoData);
