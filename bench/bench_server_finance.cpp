@@ -10,7 +10,7 @@
 #include "core/Db.h"
 #include "dataset/DataSetJson.h"
 #include "datasets/DataSetSupport.h"
-#include "http/Gzip.h"
+#include "http/Compression.h"
 #include "support/DataSetRows.h"
 #include "support/LoadGenerator.h"
 #include "support/ServerFixture.h"
@@ -42,9 +42,13 @@ struct Figure
 };
 
 std::vector<Figure> figures;
+QString only; // --only TEXT: measures whose name holds TEXT (for profiling one of them)
+int breakdownRuns = 9; // --breakdown-runs N: repetitions of the in-process breakdowns
 
 template <typename F> Figure& measure(const QString& what, int runs, double bar, F call)
 {
+    static Figure skipped;
+    if (!only.isEmpty() && !what.contains(only)) return skipped;
     Figure f{what, {}, {}, bar};
     std::vector<double> firstByte;
     qsizetype bytes = 0;
@@ -98,6 +102,10 @@ int main(int argc, char** argv)
             backend = next().toStdString();
         else if (a == "--database")
             database = next();
+        else if (a == "--only")
+            only = next();
+        else if (a == "--breakdown-runs")
+            breakdownRuns = next().toInt();
     }
     ServerOptions o;
     o.backend = backend;
@@ -151,34 +159,34 @@ int main(int argc, char** argv)
                     return c.queryParams(flag, "", branch(i), br(m), br(m.addMonths(1).addDays(-1)));
                 });
     }
-    {
-        // Where the time of a settled-entries month goes, in this process on the same database.
+    // Where the time of a month's answer goes, in this process on the same database.
+    for (const int flag : {56, 12}) {
         server::DataSetRegistry registry;
         server::registerDataSets(registry);
         server::Request req;
-        req.flag = 56;
+        req.flag = flag;
         req.numUsuario = 1;
-        req.filial = "3";
+        req.filial = flag == 56 ? "3" : "";
         req.data1 = month(20);
         req.data2 = month(21).addDays(-1);
         double qt = 1e9, jt = 1e9, zt = 1e9;
         int rows = 0;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < breakdownRuns; ++i) {
             MemTable t;
             auto t0 = Clock::now();
-            registry.at(56).query(server.db(), req, t);
+            registry.at(flag).query(server.db(), req, t);
             qt = std::min(qt, ms(t0));
             rows = t.recordCount();
             t0 = Clock::now();
             const QByteArray doc = TabelaParaJSONUtf8(t, false);
             jt = std::min(jt, ms(t0));
             t0 = Clock::now();
-            server::gzipCompress(doc);
+            server::zstdCompress(doc);
             zt = std::min(zt, ms(t0));
         }
-        std::printf("  FLAG 56 month in process (best of 5, %d rows): query %.1f ms, document %.1f ms, gzip "
+        std::printf("  FLAG %d month in process (best of %d, %d rows): query %.1f ms, document %.1f ms, zstd "
                     "%.1f ms\n",
-                    rows, qt, jt, zt);
+                    flag, breakdownRuns, rows, qt, jt, zt);
     }
     measure("FLAG 12 search, one month (all branches)", runs, 20, [&](int i) {
         const QDate m = month(i * 3);
@@ -242,7 +250,7 @@ int main(int argc, char** argv)
 
     // Batch settlement: 1,000 open entries of one branch, all marked, as the dialog sends them.
     std::vector<double> batch;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (only.isEmpty() ? 5 : 0); ++i) {
         const int b = i + 1;
         MemTable browse;
         HttpResult r = c.queryParams(6, "", QString::number(b), "01/01/2024", "31/12/2027");
@@ -279,13 +287,15 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    figures.push_back({"PUT FLAG 56 batch settlement of 1,000 entries (5 runs)", batch, {}, 300});
-    std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar 300 ms)\n", figures.back().what.toUtf8().constData(),
-                percentile(batch, 50), percentile(batch, 100));
+    if (!batch.empty()) {
+        figures.push_back({"PUT FLAG 56 batch settlement of 1,000 entries (5 runs)", batch, {}, 300});
+        std::printf("%-70s p50 %7.1f ms  p95 %7.1f ms  (bar 300 ms)\n", figures.back().what.toUtf8().constData(),
+                    percentile(batch, 50), percentile(batch, 100));
+    }
 
     // The same work in this process, timed by the thread's CPU clock: what each operation costs
     // the server itself, whatever else the machine is doing.
-    {
+    if (only.isEmpty()) {
         server::DataSetRegistry reg;
         server::registerDataSets(reg);
         server::ReportRegistry reports;
@@ -319,17 +329,17 @@ int main(int argc, char** argv)
             req.data2 = d2;
             MemTable t;
             reg.at(flag).query(db, req, t);
-            server::gzipCompress(TabelaParaJSONUtf8(t, false));
+            server::zstdCompress(TabelaParaJSONUtf8(t, false));
         };
-        run("FLAG 6 one month of one branch, with document and gzip", [&](int i) {
+        run("FLAG 6 one month of one branch, with document and zstd", [&](int i) {
             const QDate m = month(i * 7);
             query(6, branch(i), m, m.addMonths(1).addDays(-1), "");
         });
-        run("FLAG 56 one month of one branch, with document and gzip", [&](int i) {
+        run("FLAG 56 one month of one branch, with document and zstd", [&](int i) {
             const QDate m = month(i * 5);
             query(56, branch(i), m, m.addMonths(1).addDays(-1), "");
         });
-        run("FLAG 12 one month, with document and gzip", [&](int i) {
+        run("FLAG 12 one month, with document and zstd", [&](int i) {
             const QDate m = month(i * 3);
             query(12, "", m, m.addMonths(1).addDays(-1), "");
         });

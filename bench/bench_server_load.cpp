@@ -1,7 +1,7 @@
 // Load and speed of ServerOrvalis over loopback, against a real server process:
 //   concurrency  50 clients searching and saving for 30 s (SQLite): nothing lost, no 5xx
 //   search       FLAG 4 by initials with 100,000 clients (median)
-//   choosers     FLAG 54, every client, gzip-compressed (median)
+//   choosers     FLAG 54, every client, compressed as the program asks (median)
 //   sign-in      GET /login (median)
 //   listing      the summary client listing report, every branch, 100,000 clients (median)
 // Options: --clients N --seconds S --rows N --backend sqlite|pg --skip-load
@@ -11,7 +11,7 @@
 #include "core/Db.h"
 #include "dataset/DataSetJson.h"
 #include "datasets/DataSetSupport.h"
-#include "http/Gzip.h"
+#include "http/Compression.h"
 #include "support/LoadGenerator.h"
 
 #include <QCoreApplication>
@@ -47,12 +47,14 @@ void fillClients(TestServer& s, int rows)
 }
 
 // Where the time of an answer goes, in this process on the server's database: the query into the
-// table, the document and its gzip (best of 3 each).
+// table, the document and its compression as the program gets it, zstd (best of N each).
+int inProcessRuns = 3; // --in-process-runs N (for profiling)
+
 void inProcess(const char* what, const std::function<void(orv::MemTable&)>& query)
 {
     double q = 1e9, j = 1e9, z = 1e9;
     qsizetype bytes = 0, packed = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < inProcessRuns; ++i) {
         orv::MemTable t;
         auto t0 = Clock::now();
         query(t);
@@ -61,14 +63,14 @@ void inProcess(const char* what, const std::function<void(orv::MemTable&)>& quer
         const QByteArray doc = orv::TabelaParaJSONUtf8(t, false);
         j = std::min(j, ms(t0));
         t0 = Clock::now();
-        const QByteArray gz = orv::server::gzipCompress(doc);
+        const QByteArray gz = orv::server::zstdCompress(doc);
         z = std::min(z, ms(t0));
         bytes = doc.size();
         packed = gz.size();
     }
-    std::printf("  %s in process (best of 3): query into table %.1f ms, document %.1f ms (%.1f MB), gzip "
+    std::printf("  %s in process (best of %d): query into table %.1f ms, document %.1f ms (%.1f MB), zstd "
                 "%.1f ms (%.1f MB)\n",
-                what, q, j, double(bytes) / 1e6, z, double(packed) / 1e6);
+                what, inProcessRuns, q, j, double(bytes) / 1e6, z, double(packed) / 1e6);
 }
 
 } // namespace
@@ -93,6 +95,8 @@ int main(int argc, char** argv)
             backend = next().toStdString();
         else if (a == "--skip-load")
             skipLoad = true;
+        else if (a == "--in-process-runs")
+            inProcessRuns = next().toInt();
         else if (a.startsWith("--benchmark"))
             continue; // scripts/bench.sh passes Google Benchmark options
     }
@@ -180,7 +184,7 @@ int main(int argc, char** argv)
         }
         if (i == 0) {
             zipped = r.body.size();
-            std::printf("  FLAG 54 answer kept compressed (no decoding by the client): %.1f ms\n", t);
+            std::printf("  FLAG 54 answer in gzip kept compressed (no decoding by the client): %.1f ms\n", t);
         } else {
             plain = r.body.size();
             all.push_back(t);
@@ -198,24 +202,26 @@ int main(int argc, char** argv)
         inProcess("FLAG 54", [&](orv::MemTable& t) { registry.at(54).query(server.db(), req, t); });
     }
     std::printf(
-        "FLAG 54 all %d clients, gzip: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
+        "FLAG 54 all %d clients, compressed: median %.1f ms, p95 %.1f ms (first byte median %.1f ms); %.1f MB as "
         "JSON, %.1f MB compressed\n",
         rows, percentile(all, 50), percentile(all, 95), percentile(firstByte, 50), double(plain) / 1e6,
         double(zipped) / 1e6);
 
     // The client listing report (every branch): what the listing form waits for.
-    std::vector<double> listing;
+    std::vector<double> listing, listingFirstByte;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = Clock::now();
         const HttpResult r = c.report("FormT04_CLIENT_Relat1", QJsonObject{{"FILIAL", "0"}});
         listing.push_back(ms(t0));
+        listingFirstByte.push_back(r.firstByteMs);
         if (r.status != 200) {
             std::printf("listing failed: %ld %s\n", r.status, r.text().left(200).toUtf8().constData());
             return 1;
         }
     }
-    std::printf("FormT04_CLIENT_Relat1 (%d clients, gzip): median %.1f ms, p95 %.1f ms\n", rows,
-                percentile(listing, 50), percentile(listing, 95));
+    std::printf("FormT04_CLIENT_Relat1 (%d clients, compressed): median %.1f ms, p95 %.1f ms (first byte median "
+                "%.1f ms)\n",
+                rows, percentile(listing, 50), percentile(listing, 95), percentile(listingFirstByte, 50));
     {
         orv::server::ReportRegistry reports;
         orv::server::registerReports(reports);

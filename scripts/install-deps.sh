@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev
   libcurl4-openssl-dev librestinio-dev libasio-dev libfmt-dev libhttp-parser-dev
-  libjwt-dev libxlsxwriter-dev libsodium-dev libssl-dev zlib1g-dev
+  libjwt-dev libxlsxwriter-dev libsodium-dev libssl-dev zlib1g-dev libdeflate-dev libzstd-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql xvfb xauth poppler-utils python3-openpyxl
   qt6-translations-l10n

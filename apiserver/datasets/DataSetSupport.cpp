@@ -233,8 +233,84 @@ struct PgResult
 };
 
 // False when the connection is in the middle of another answer: then the driver reads it.
+// The (name, key) of each row read, for loadRowsByName. Names compare as bytes: UTF-8 byte order
+// is code-point order, the order of the search-name columns on both back ends (SQLite BINARY,
+// PostgreSQL "C").
+class NameOrder
+{
+public:
+    void add(std::string_view name, qint64 key)
+    {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < name.size() ? uint8_t(name[i]) : 0u);
+        keys_.push_back({prefix, chars_.size(), name.size(), key, uint32_t(keys_.size())});
+        chars_.append(name);
+    }
+
+    std::vector<uint32_t> order()
+    {
+        std::sort(keys_.begin(), keys_.end(), [this](const Key& a, const Key& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            const int c = text(a).compare(text(b));
+            if (c != 0) return c < 0;
+            return a.key < b.key;
+        });
+        std::vector<uint32_t> rows(keys_.size());
+        for (size_t i = 0; i < keys_.size(); ++i)
+            rows[i] = keys_[i].row;
+        return rows;
+    }
+
+private:
+    struct Key
+    {
+        uint64_t prefix; // the first eight bytes, most significant first: most comparisons end here
+        size_t offset, size;
+        qint64 key;
+        uint32_t row;
+    };
+    std::string_view text(const Key& k) const { return std::string_view(chars_).substr(k.offset, k.size); }
+    std::string chars_;
+    std::vector<Key> keys_;
+};
+
+void finishLoad(MemTable::Loader& loader, NameOrder* names)
+{
+    if (names)
+        loader.finish(names->order());
+    else
+        loader.finish();
+}
+
+// Cells read as the text the database keeps them in, without a QString and a QVariant each: an
+// amount ("1234.5", "-0.01") and a date ("2024-03-31", with or without a time after it). Anything
+// else — an amount beyond Money's range, a malformed date — answers false and goes through
+// setCell, whose conversions and messages are those of every other read.
+bool setMoneyText(MemTable::Loader& loader, int i, std::string_view text)
+{
+    const auto m = Money::parse(text);
+    if (!m) return false;
+    loader.setMoney(i, m->rounded(2));
+    return true;
+}
+
+bool setDateText(MemTable::Loader& loader, int i, std::string_view v)
+{
+    if (v.size() < 10 || v[4] != '-' || v[7] != '-' || (v.size() > 10 && v[10] != ' ' && v[10] != 'T'))
+        return false;
+    for (int k : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (v[size_t(k)] < '0' || v[size_t(k)] > '9') return false;
+    auto digit = [&](int k) { return v[size_t(k)] - '0'; };
+    const QDate d(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(5) * 10 + digit(6),
+                  digit(8) * 10 + digit(9));
+    if (!d.isValid()) return false;
+    loader.setDate(i, d);
+    return true;
+}
+
 bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
-                MemTable& out)
+                MemTable& out, NameOrder* names)
 {
     if (PQisBusy(c) || PQtransactionStatus(c) == PQTRANS_ACTIVE) return false;
     int count = 0;
@@ -256,6 +332,7 @@ bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const
         loader.addField(f);
     const int n = std::min(int(fields.size()), PQnfields(res.r));
     const int rows = PQntuples(res.r);
+    if (names && PQnfields(res.r) < n + 2) throw DbError("Erro no banco de dados: colunas de ordem ausentes.");
     for (int row = 0; row < rows; ++row) {
         loader.beginRow();
         for (int i = 0; i < n; ++i) {
@@ -289,24 +366,27 @@ bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const
                 loader.setInt(i, (len > 0 && (v[0] == 't' || v[0] == '1')) ? 1 : 0);
                 break;
             case FieldType::Date:
-                if (len >= 10 && v[4] == '-' && v[7] == '-') {
-                    const QDate d((v[0] - '0') * 1000 + (v[1] - '0') * 100 + (v[2] - '0') * 10 + (v[3] - '0'),
-                                  (v[5] - '0') * 10 + (v[6] - '0'), (v[8] - '0') * 10 + (v[9] - '0'));
-                    if (d.isValid()) {
-                        loader.setDate(i, d);
-                        break;
-                    }
-                }
-                setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
+                if (!setDateText(loader, i, std::string_view(v, size_t(len))))
+                    setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
+                break;
+            case FieldType::Money:
+                if (!setMoneyText(loader, i, std::string_view(v, size_t(len))))
+                    setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
                 break;
             default:
                 setCell(loader, i, type, QVariant(QString::fromUtf8(v, len)));
                 break;
             }
         }
+        if (names) {
+            qint64 key = 0;
+            const char* k = PQgetvalue(res.r, row, n + 1);
+            std::from_chars(k, k + PQgetlength(res.r, row, n + 1), key);
+            names->add(std::string_view(PQgetvalue(res.r, row, n), size_t(PQgetlength(res.r, row, n))), key);
+        }
         loader.endRow();
     }
-    loader.finish();
+    finishLoad(loader, names);
     return true;
 }
 
@@ -379,7 +459,7 @@ QVariant sqliteValue(sqlite3_stmt* s, int i)
 }
 
 void loadRowsSqlite(sqlite3* h, const QString& sql, const QVariantList& params,
-                    const std::vector<FieldDef>& fields, MemTable& out)
+                    const std::vector<FieldDef>& fields, MemTable& out, NameOrder* names)
 {
     Statement st;
     const QByteArray text = sql.toUtf8();
@@ -406,6 +486,8 @@ void loadRowsSqlite(sqlite3* h, const QString& sql, const QVariantList& params,
     for (const FieldDef& f : fields)
         loader.addField(f);
     const int n = int(fields.size());
+    if (names && sqlite3_column_count(st.s) < n + 2)
+        throw DbError("Erro no banco de dados: colunas de ordem ausentes.");
     for (;;) {
         const int rc = sqlite3_step(st.s);
         if (rc == SQLITE_DONE) break;
@@ -428,14 +510,41 @@ void loadRowsSqlite(sqlite3* h, const QString& sql, const QVariantList& params,
                 loader.setStringUtf8(i, std::string_view(t, size_t(sqlite3_column_bytes(st.s, i))));
                 break;
             }
+            case FieldType::Money:
+                // Amounts are kept as REAL: their text at 15 significant digits (what the driver
+                // gives, and exact for every amount of up to 15 digits) read as a decimal.
+                if (type == SQLITE_FLOAT) {
+                    char buf[40];
+                    const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_double(st.s, i),
+                                                 std::chars_format::general, 15);
+                    if (r.ec == std::errc() && setMoneyText(loader, i, std::string_view(buf, size_t(r.ptr - buf))))
+                        break;
+                } else if (type == SQLITE_INTEGER) {
+                    loader.setMoney(i, Money::fromInt(sqlite3_column_int64(st.s, i)));
+                    break;
+                }
+                setCell(loader, i, FieldType::Money, sqliteValue(st.s, i));
+                break;
+            case FieldType::Date:
+                if (type == SQLITE_TEXT) {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, i));
+                    if (setDateText(loader, i, std::string_view(t, size_t(sqlite3_column_bytes(st.s, i))))) break;
+                }
+                setCell(loader, i, FieldType::Date, sqliteValue(st.s, i));
+                break;
             default:
                 setCell(loader, i, fields[size_t(i)].type, sqliteValue(st.s, i));
                 break;
             }
         }
+        if (names) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, n));
+            names->add(std::string_view(t ? t : "", size_t(sqlite3_column_bytes(st.s, n))),
+                       sqlite3_column_int64(st.s, n + 1));
+        }
         loader.endRow();
     }
-    loader.finish();
+    finishLoad(loader, names);
 }
 
 } // namespace
@@ -486,14 +595,16 @@ void setCell(MemTable::Loader& loader, int i, FieldType type, const QVariant& v)
     }
 }
 
-void loadRows(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
-              MemTable& out)
+namespace {
+
+void loadRowsInto(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
+                  MemTable& out, NameOrder* names)
 {
     if (sqlite3* h = sqliteHandle(db); h && bindable(params)) {
-        loadRowsSqlite(h, sql, params, fields, out);
+        loadRowsSqlite(h, sql, params, fields, out, names);
         return;
     }
-    if (PGconn* c = pgHandle(db); c && loadRowsPg(c, sql, params, fields, out)) return;
+    if (PGconn* c = pgHandle(db); c && loadRowsPg(c, sql, params, fields, out, names)) return;
     QSqlQuery q = db.exec(sql, params);
     MemTable::Loader loader(out);
     for (const FieldDef& f : fields)
@@ -503,9 +614,25 @@ void loadRows(Db& db, const QString& sql, const QVariantList& params, const std:
         loader.beginRow();
         for (int i = 0; i < n; ++i)
             setCell(loader, i, fields[size_t(i)].type, q.value(i));
+        if (names) names->add(q.value(n).toString().toUtf8().toStdString(), q.value(n + 1).toLongLong());
         loader.endRow();
     }
-    loader.finish();
+    finishLoad(loader, names);
+}
+
+} // namespace
+
+void loadRows(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
+              MemTable& out)
+{
+    loadRowsInto(db, sql, params, fields, out, nullptr);
+}
+
+void loadRowsByName(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
+                    MemTable& out)
+{
+    NameOrder names;
+    loadRowsInto(db, sql, params, fields, out, &names);
 }
 
 QVariant readInteger(const MemTable& in, const QString& field)

@@ -30,6 +30,14 @@ PrefixRange prefixRange(const QString& normalisedPrefix);
 void loadRows(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
               MemTable& out);
 
+// The same for a whole register in name order: 'sql' selects, after the answer's columns, the
+// register's search name and its key, and has no ORDER BY; the rows are put in (name in byte
+// order, key) order here. A register read in name order through its index visits the table in
+// random order, a page per row (a hundred thousand clients: about 90 ms on either back end
+// against 15-35 ms for the table in its own order and a sort of the names in memory).
+void loadRowsByName(Db& db, const QString& sql, const QVariantList& params, const std::vector<FieldDef>& fields,
+                    MemTable& out);
+
 // Money read from a NUMERIC column (exact text, or a number on SQLite), rounded to cents.
 Money moneyFromDb(const QVariant& v);
 

@@ -6,7 +6,7 @@
 #include "core/RequestIds.h"
 #include "dataset/DataSetJson.h"
 #include "datasets/DataSetSupport.h"
-#include "http/Gzip.h"
+#include "http/Compression.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,18 +72,6 @@ Target parseTarget(const QByteArray& target)
         }
     }
     return t;
-}
-
-bool acceptsGzip(const QByteArray& acceptEncoding)
-{
-    for (const QByteArray& item : acceptEncoding.split(',')) {
-        const QByteArray coding = item.split(';').first().trimmed().toLower();
-        if (coding == "gzip") {
-            const qsizetype qpos = item.indexOf("q=");
-            return qpos < 0 || item.mid(qpos + 2).trimmed().toDouble() > 0;
-        }
-    }
-    return false;
 }
 
 QJsonObject parseJsonObject(const QByteArray& body, bool required)
@@ -195,14 +183,14 @@ void loadDocument(const QByteArray& body, MemTable& table)
     }
 }
 
-HttpResponse dataAnswer(const MemTable& table, bool gzip)
+HttpResponse dataAnswer(const MemTable& table, Coding coding)
 {
     HttpResponse r;
     r.contentType = "application/json";
     r.body = TabelaParaJSONUtf8(table, false);
-    if (gzip && !r.body.isEmpty()) {
-        r.body = gzipCompress(r.body);
-        r.gzip = true;
+    if (coding != Coding::Identity && !r.body.isEmpty()) {
+        r.body = compress(r.body, coding);
+        r.contentEncoding = codingName(coding);
     }
     return r;
 }
@@ -368,7 +356,7 @@ private:
         requireRight(d, user, it->second.right);
         MemTable out;
         it->second(d, r, out);
-        return dataAnswer(out, acceptsGzip(req_.acceptEncoding));
+        return dataAnswer(out, chooseCoding(req_.acceptEncoding));
     }
 
     HttpResponse dataSet(int user)
@@ -388,7 +376,7 @@ private:
             requireRight(d, user, h.rightQuery);
             MemTable out;
             h.query(d, r, out);
-            return dataAnswer(out, acceptsGzip(req_.acceptEncoding));
+            return dataAnswer(out, chooseCoding(req_.acceptEncoding));
         }
 
         if (m == "POST" || m == "PUT") {

@@ -28,7 +28,7 @@ struct HttpResponse
     int status = 200;
     QByteArray body;
     QByteArray contentType = "text/plain; charset=utf-8";
-    bool gzip = false; // body is gzip-compressed
+    QByteArray contentEncoding; // "gzip", "zstd", or empty for a body as it is
 };
 
 // Never throws: every failure becomes a status and a Portuguese text.

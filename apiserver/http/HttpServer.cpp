@@ -262,7 +262,8 @@ struct HttpServer::Impl
         auto resp = req->create_response(restinio::http_status_line_t{
             restinio::http_status_code_t{std::uint16_t(a.status)}, reasonPhrase(a.status)});
         resp.append_header(restinio::http_field_t::content_type, a.contentType.toStdString());
-        if (a.gzip) resp.append_header(restinio::http_field_t::content_encoding, "gzip");
+        if (!a.contentEncoding.isEmpty())
+            resp.append_header(restinio::http_field_t::content_encoding, a.contentEncoding.toStdString());
         resp.append_header(restinio::http_field_t::vary, "Accept-Encoding");
         // Handed over without a copy: large answers run to megabytes.
         resp.set_body(std::make_shared<ByteBody>(std::move(a.body)));

@@ -36,6 +36,8 @@ void executa(Db& db, const Request& req, MemTable& out, const RegisterTable& r)
         select << expr;
         campos.push_back(def);
     }
+    // The register's order (search name, key), sorted after reading: see loadRowsByName.
+    select << "t." + r.searchColumn << "t." + r.key;
     const QString prefixo = r.key.left(4); // "T04_"
     QString sql = QString("SELECT %1 FROM %2 t%3 WHERE t.%4 = ?")
                       .arg(select.join(", "), r.table, r.joins, r.desativado);
@@ -45,8 +47,7 @@ void executa(Db& db, const Request& req, MemTable& out, const RegisterTable& r)
         sql += QString(" AND t.%1NumFilial IN (?, 0)").arg(prefixo);
         params << filial;
     }
-    sql += " ORDER BY " + r.orderBy;
-    loadRows(db, sql, params, campos, out);
+    loadRowsByName(db, sql, params, campos, out);
 }
 
 ReportEntry listagem(const RegisterTable& r, const char* direito)

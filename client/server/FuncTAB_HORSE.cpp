@@ -252,7 +252,8 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.corpo.constData());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.corpo.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos.get());
-    if (req.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    // "": every coding this libcurl decodes (zstd, gzip...); the server picks zstd when offered.
+    if (req.gzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);

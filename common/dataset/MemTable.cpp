@@ -2721,6 +2721,49 @@ void MemTable::Loader::setBytes(int col, QByteArray v)
 
 void MemTable::Loader::endRow() {}
 
+void MemTable::Loader::finish(std::vector<uint32_t> order)
+{
+    Impl& m = *t_.d;
+    if (order.size() != m.phys) throw Error(QStringLiteral("Ordem de linhas inválida."));
+    std::vector<uint8_t> seen(m.phys, 0);
+    for (const uint32_t p : order) {
+        if (p >= m.phys || seen[p]) throw Error(QStringLiteral("Ordem de linhas inválida."));
+        seen[p] = 1;
+    }
+    // The rows are moved into that order, texts included, so reading them in order (a document
+    // of a hundred thousand rows) walks memory forwards instead of jumping for every cell.
+    auto permute = [&order](auto& values) {
+        std::remove_reference_t<decltype(values)> moved;
+        moved.reserve(values.size());
+        for (const uint32_t p : order)
+            moved.push_back(std::move(values[p]));
+        values.swap(moved);
+    };
+    for (detail::Column& c : m.cols) {
+        permute(c.null);
+        if (c.isString()) {
+            std::vector<char16_t> pool;
+            pool.reserve(c.pool.size() - std::min(c.garbage, c.pool.size()));
+            std::vector<uint32_t> off;
+            off.reserve(order.size());
+            for (const uint32_t p : order) {
+                off.push_back(uint32_t(pool.size()));
+                pool.insert(pool.end(), c.pool.begin() + c.off[p], c.pool.begin() + c.off[p] + c.len[p]);
+            }
+            permute(c.len);
+            c.off.swap(off);
+            c.pool.swap(pool);
+            c.garbage = 0;
+        } else if (c.isBlob()) {
+            permute(c.blobs);
+        } else {
+            permute(c.num);
+        }
+    }
+    permute(m.dead);
+    finish();
+}
+
 void MemTable::Loader::finish()
 {
     Impl& m = *t_.d;

@@ -245,6 +245,9 @@ public:
         void setBytes(int col, QByteArray v);
         void endRow();
         void finish();
+        // The same, with the rows in this order (a permutation of the rows as they were added):
+        // what the table calls the order in which rows were added, for cursor, document and sorts.
+        void finish(std::vector<uint32_t> order);
 
     private:
         MemTable& t_;

@@ -3,7 +3,7 @@
 #include "auth/Passwords.h"
 #include "dataset/DataSetJson.h"
 #include "datasets/DataSetSupport.h"
-#include "http/Gzip.h"
+#include "http/Compression.h"
 #include "support/ServerFixture.h"
 
 #include <QFile>
@@ -84,27 +84,52 @@ TEST_P(HttpTest, WriteAnswersTheKeyAndIsRecordedWithDecodedQueryValues)
         1);
 }
 
-TEST_P(HttpTest, GzipAnswersWhenAsked)
+TEST_P(HttpTest, AnswersCompressedAsTheClientAsks)
 {
-    ApiClient::Options raw;
-    raw.rawBody = true;
     const QByteArray body =
         R"({"FILTRO":"20","INCLUIDESAT":false,"NUMUSUARIO":1,"ROTINA":"T","DATA1":"","DATA2":""})";
-    const HttpResult zipped = api().request("GET", "?FLAG=0", body, raw);
-    ASSERT_EQ(zipped.status, 200);
-    EXPECT_EQ(zipped.contentEncoding, "gzip");
-    const QByteArray plain = orv::server::gzipDecompress(zipped.body);
-    ASSERT_FALSE(plain.isEmpty());
-    orv::MemTable t;
-    orv::JSONParaTabelaUtf8(t, plain);
-    EXPECT_GE(t.recordCount(), 2); // branches 0 and 1 at least
-
     ApiClient::Options none;
     none.gzip = false;
-    const HttpResult uncompressed = api().request("GET", "?FLAG=0", body, none);
-    ASSERT_EQ(uncompressed.status, 200);
-    EXPECT_TRUE(uncompressed.contentEncoding.isEmpty());
-    EXPECT_EQ(uncompressed.body, plain);
+    const HttpResult plain = api().request("GET", "?FLAG=0", body, none);
+    ASSERT_EQ(plain.status, 200);
+    EXPECT_TRUE(plain.contentEncoding.isEmpty());
+    orv::MemTable t;
+    orv::JSONParaTabelaUtf8(t, plain.body);
+    EXPECT_GE(t.recordCount(), 2); // branches 0 and 1 at least
+
+    const struct
+    {
+        const char* accept;
+        const char* coding; // what the server must answer with
+    } cases[] = {
+        {"gzip", "gzip"},
+        {"zstd", "zstd"},
+        {"deflate, gzip, br, zstd", "zstd"}, // what libcurl offers: zstd preferred
+        {"gzip, zstd;q=0", "gzip"},
+        {"ZSTD ; q=0.5", "zstd"},
+        {"gzip;q=0", ""},
+        {"br, deflate", ""},
+        {"identity", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accept);
+        ApiClient::Options o;
+        o.gzip = false;
+        o.rawBody = true;
+        o.headers = {QByteArray("Accept-Encoding: ") + c.accept};
+        const HttpResult r = api().request("GET", "?FLAG=0", body, o);
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(r.contentEncoding, QByteArray(c.coding));
+        const QByteArray decoded = r.contentEncoding == "gzip"   ? orv::server::gzipDecompress(r.body)
+                                   : r.contentEncoding == "zstd" ? orv::server::zstdDecompress(r.body)
+                                                                 : r.body;
+        EXPECT_EQ(decoded, plain.body);
+    }
+    // What the program sends (every coding its libcurl decodes) comes back decoded as it was.
+    const HttpResult decoded = api().request("GET", "?FLAG=0", body);
+    ASSERT_EQ(decoded.status, 200);
+    EXPECT_FALSE(decoded.contentEncoding.isEmpty());
+    EXPECT_EQ(decoded.body, plain.body);
 }
 
 TEST_P(HttpTest, BadInputAnswers4xxWithATextAndChangesNothing)

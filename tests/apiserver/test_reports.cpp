@@ -106,6 +106,60 @@ TEST_P(ReportsTest, ClientListingTakesTheBranchAndTheSharedBranchActiveOnly)
     EXPECT_EQ(bad.text(), "Filial/empresa inválida: \"1 OR 1=1\".");
 }
 
+// A listing of every client is read in the table's order and sorted by the server itself; it must
+// come out exactly as the database orders it (search name, then key), whole, through the coding
+// the program accepts (an answer of megabytes is packed in more than one piece).
+TEST_P(ReportsTest, LargeListingComesInTheDatabasesNameOrderAndWhole)
+{
+    ServerOptions o;
+    o.backend = GetParam();
+    TestServer s(o);
+    ApiClient c(s.baseUrl());
+    ASSERT_EQ(c.login("ADMIN", "ADMIN").status, 200);
+    // Repeated names (order by key), names alike in their first eight letters and beyond, accents
+    // and case (the search name decides), some deactivated (left out).
+    const QStringList names = {"MARIA APARECIDA SOUZA", "Maria Aparecida Silva", "MARIA APARECIDA SILVA",
+                               "José", "JOSE", "Ângela", "ANGELA", "Zé", "ze", "Abel", "A", "",
+                               "MARIA APARECIDA", "Maria"};
+    const QString obs = QString(55, QChar('x'));
+    s.db().transaction([&] {
+        for (int i = 0; i < 16000; ++i) {
+            const QString name = names[i % names.size()] + (i % 7 == 0 ? "" : QString(" %1").arg(i % 97));
+            s.db().exec("INSERT INTO T04_CLIENT (T04_Cliente, T04_Desativado, T04_NumFilial, T04_PJuridica, "
+                        "T04_Obs1, T04_Obs2, T04_Endereco, T04_NomeBusca) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                        {name, i % 11 == 0, i % 2, true, obs + QString::number(i), obs, obs.left(40),
+                         orv::server::nomeBusca(name)})
+                .finish();
+        }
+    });
+    std::vector<qint64> expected;
+    for (const QVariantList& row :
+         s.rows("SELECT T04_NumCliente FROM T04_CLIENT WHERE T04_Desativado = ? ORDER BY T04_NomeBusca, "
+                "T04_NumCliente",
+                {false}))
+        expected.push_back(row[0].toLongLong());
+    ASSERT_GT(expected.size(), 14000u);
+
+    const HttpResult r = c.report("FormT04_CLIENT_Relat1", {{"FILIAL", "0"}});
+    ASSERT_EQ(r.status, 200) << r.text().left(300).toStdString();
+    EXPECT_EQ(r.contentEncoding, "zstd");
+    EXPECT_GT(r.body.size(), 4 * 1024 * 1024); // packed in two frames
+    orv::MemTable t;
+    r.loadInto(t);
+    std::vector<qint64> got;
+    for (int i = 0; i < t.recordCount(); ++i)
+        got.push_back(t.valueAt(i, t.fieldIndex("T04_NumCliente")).toLongLong());
+    EXPECT_EQ(got, expected);
+    // The rows carry their own values after the sort, not a neighbour's.
+    for (int i = 0; i < t.recordCount(); i += 997) {
+        const qint64 key = got[size_t(i)];
+        EXPECT_EQ(t.valueAt(i, t.fieldIndex("T04_Cliente")).toString(),
+                  s.scalar("SELECT T04_Cliente FROM T04_CLIENT WHERE T04_NumCliente = ?", {key}).toString());
+        EXPECT_EQ(t.valueAt(i, t.fieldIndex("T04_Obs1")).toString(),
+                  s.scalar("SELECT T04_Obs1 FROM T04_CLIENT WHERE T04_NumCliente = ?", {key}).toString());
+    }
+}
+
 TEST_P(ReportsTest, ChartListingCarriesGroupBranchAndType)
 {
     const QString t = tag();

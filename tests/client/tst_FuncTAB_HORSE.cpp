@@ -10,6 +10,7 @@
 #include "server/FuncTAB_HORSE.h"
 #include "server/TokenFormulario.h"
 
+#include <curl/curl.h>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,7 +217,12 @@ private slots:
         QCOMPARE(r.req.alvo, alvo);
         QCOMPARE(r.req.cabecalhos.value("accept"), QByteArray("application/json"));
         QCOMPARE(r.req.cabecalhos.value("content-type"), QByteArray("application/json"));
-        QCOMPARE(r.req.cabecalhos.value("accept-encoding"), gzip ? QByteArray("gzip") : QByteArray());
+        // Queries offer every coding this libcurl decodes: gzip always, zstd where it was built in
+        // (Debian's is), which the server prefers.
+        const QByteArray oferecidas = r.req.cabecalhos.value("accept-encoding");
+        QCOMPARE(oferecidas.contains("gzip"), gzip);
+        if (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ZSTD)
+            QCOMPARE(oferecidas.contains("zstd"), gzip);
         QCOMPARE(r.req.cabecalhos.value("authorization"),
                  autorizacao ? QByteArray("Bearer tok.en") : QByteArray());
         if (!corpo.isEmpty()) QCOMPARE(QString::fromUtf8(r.req.corpo), corpo);

@@ -419,7 +419,7 @@ HttpResult ApiClient::request(const QByteArray& method, const QString& target, c
         if (options.rawBody)
             headers = curl_slist_append(headers, "Accept-Encoding: gzip");
         else
-            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+            curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // as the program: all libcurl decodes
     }
     for (const QByteArray& h : options.headers)
         headers = curl_slist_append(headers, h.constData());

@@ -44,7 +44,7 @@ struct HttpResult
     long status = 0; // 0 when the request did not reach the server
     QByteArray body; // decoded (gunzipped) unless the request asked for the raw body
     QByteArray contentType;
-    QByteArray contentEncoding;          // "gzip" when the server compressed the answer
+    QByteArray contentEncoding;          // "zstd" or "gzip" when the server compressed the answer
     QString error;                       // transport error text
     double firstByteMs = 0, totalMs = 0; // time to the first byte of the answer, and to its end
 
@@ -133,7 +133,8 @@ public:
 
     struct Options
     {
-        bool gzip = true;     // Accept-Encoding: gzip (body decoded unless rawBody)
+        bool gzip = true;     // compressed answers accepted, as the program does (body decoded unless
+                              // rawBody, which asks for gzip alone)
         bool rawBody = false; // keep the compressed body as received
         bool sendToken = true;
         QList<QByteArray> headers; // extra "Name: value" lines
