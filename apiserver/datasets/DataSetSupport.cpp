@@ -323,25 +323,34 @@ bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const
         values[size_t(i)] = pgText(params[i]);
         pointers[size_t(i)] = values[size_t(i)].constData();
     }
-    PgResult res;
-    res.r = PQexecParams(c, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(res.r) != PGRES_TUPLES_OK)
-        throw DbError(QString("Erro no banco de dados: %1").arg(QString::fromUtf8(PQresultErrorMessage(res.r)).trimmed()));
+    // The rows are read as the server sends them (one at a time), so this thread fills the table
+    // while PostgreSQL is still producing and sending the rest: on two cores the two overlap.
+    if (!PQsendQueryParams(c, text.constData(), int(params.size()), nullptr, pointers.data(), nullptr, nullptr, 0))
+        throw DbError(QString("Erro no banco de dados: %1").arg(QString::fromUtf8(PQerrorMessage(c)).trimmed()));
+    PQsetSingleRowMode(c); // when refused, the whole answer comes at once: read the same way
+    // Whatever happens below, the connection is left with no answer pending for its next query.
+    struct Drain
+    {
+        PGconn* c;
+        ~Drain()
+        {
+            while (PGresult* x = PQgetResult(c))
+                PQclear(x);
+        }
+    } drain{c};
     MemTable::Loader loader(out);
     for (const FieldDef& f : fields)
         loader.addField(f);
-    const int n = std::min(int(fields.size()), PQnfields(res.r));
-    const int rows = PQntuples(res.r);
-    if (names && PQnfields(res.r) < n + 2) throw DbError("Erro no banco de dados: colunas de ordem ausentes.");
-    for (int row = 0; row < rows; ++row) {
+    int n = -1;
+    auto loadRow = [&](PGresult* r, int row) {
         loader.beginRow();
         for (int i = 0; i < n; ++i) {
-            if (PQgetisnull(res.r, row, i)) {
+            if (PQgetisnull(r, row, i)) {
                 loader.setNull(i);
                 continue;
             }
-            const char* v = PQgetvalue(res.r, row, i);
-            const int len = PQgetlength(res.r, row, i);
+            const char* v = PQgetvalue(r, row, i);
+            const int len = PQgetlength(r, row, i);
             const FieldType type = fields[size_t(i)].type;
             switch (type) {
             case FieldType::Integer:
@@ -380,12 +389,33 @@ bool loadRowsPg(PGconn* c, const QString& sql, const QVariantList& params, const
         }
         if (names) {
             qint64 key = 0;
-            const char* k = PQgetvalue(res.r, row, n + 1);
-            std::from_chars(k, k + PQgetlength(res.r, row, n + 1), key);
-            names->add(std::string_view(PQgetvalue(res.r, row, n), size_t(PQgetlength(res.r, row, n))), key);
+            const char* k = PQgetvalue(r, row, n + 1);
+            std::from_chars(k, k + PQgetlength(r, row, n + 1), key);
+            names->add(std::string_view(PQgetvalue(r, row, n), size_t(PQgetlength(r, row, n))), key);
         }
         loader.endRow();
+    };
+    QString failure;
+    for (;;) {
+        PgResult res;
+        res.r = PQgetResult(c);
+        if (!res.r) break;
+        const ExecStatusType status = PQresultStatus(res.r);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            if (failure.isEmpty()) failure = QString::fromUtf8(PQresultErrorMessage(res.r)).trimmed();
+            continue;
+        }
+        if (!failure.isEmpty()) continue;
+        if (n < 0) {
+            n = std::min(int(fields.size()), PQnfields(res.r));
+            if (names && PQnfields(res.r) < n + 2)
+                failure = QStringLiteral("colunas de ordem ausentes.");
+        }
+        if (!failure.isEmpty()) continue;
+        for (int row = 0, rows = PQntuples(res.r); row < rows; ++row)
+            loadRow(res.r, row);
     }
+    if (!failure.isEmpty()) throw DbError(QString("Erro no banco de dados: %1").arg(failure));
     finishLoad(loader, names);
     return true;
 }
