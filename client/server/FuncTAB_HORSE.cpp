@@ -222,8 +222,18 @@ RespostaHttp ExecutaRequisicao(const RequisicaoHttp& req)
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    // One handle per thread, kept between calls: libcurl keeps the connection to the server open
+    // in it, so a call does not pay a new connection (over https, a new TLS handshake) each time.
+    // Its options are cleared before and after every call; the open connection is all it keeps.
+    thread_local std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                          curl_easy_cleanup);
     if (!curl) throw Error(QStringLiteral("Não foi possível iniciar a comunicação com o servidor."));
+    curl_easy_reset(curl.get());
+    struct Limpa
+    {
+        CURL* h;
+        ~Limpa() { curl_easy_reset(h); } // no pointer to this call's buffers stays behind
+    } limpa{curl.get()};
 
     const QByteArray url = req.url.toUtf8();
     char erro[CURL_ERROR_SIZE] = {0};

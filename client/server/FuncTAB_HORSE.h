@@ -89,7 +89,7 @@ struct RequisicaoHttp
     QByteArray metodo;       // GET, POST, PUT, DELETE
     QString url;             // complete address
     QByteArray corpo;        // UTF-8 body (always sent, also with GET)
-    bool gzip = false;       // Accept-Encoding: gzip (queries)
+    bool gzip = false;       // compressed answers accepted: every coding libcurl decodes (queries)
     bool autorizacao = true; // Authorization: Bearer <vJWT>
     QByteArray idRequisicao; // X-Request-Id of writes: a repeat carries the same one
 };

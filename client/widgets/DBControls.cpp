@@ -1,6 +1,7 @@
 #include "widgets/DBControls.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -77,6 +78,23 @@ void DBEdit::refresh()
         setMaxLength(size > 0 ? size : 32767);
     }
     const QString t = f ? applyCase(f->asString()) : QString();
+    if (!mascara_.isEmpty() || !inputMask().isEmpty()) {
+        // A stored text the form's input mask cannot show as it is (an instalment "11/2026" in
+        // a "999/999" field) is shown without the mask while that record is on: the mask would
+        // cut it, and saving the record would store the cut text. The mask comes back with the
+        // first record whose text fits it (an empty one, for a new record).
+        if (mascara_.isEmpty()) mascara_ = inputMask();
+        if (inputMask() != mascara_) setInputMask(mascara_);
+        setText(t);
+        if (!t.isEmpty() && text() != t) {
+            setInputMask(QString());
+            const int size = (f && f->dataType() == FieldType::String) ? f->size() : 0;
+            setMaxLength(std::max(size > 0 ? size : 32767, int(t.size())));
+            setText(t);
+        }
+        setModified(false);
+        return;
+    }
     if (t != text()) setText(t);
     setModified(false);
 }

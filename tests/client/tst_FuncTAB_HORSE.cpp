@@ -10,7 +10,6 @@
 #include "server/FuncTAB_HORSE.h"
 #include "server/TokenFormulario.h"
 
-#include <curl/curl.h>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,8 +17,14 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <curl/curl.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace orv;
 using orv::teste::CapturaHttp;
@@ -91,6 +96,65 @@ private slots:
         dm->vNumUsuario = 7;
         tabela = tabelaDeUmaLinha(this);
         setReLogin([this] { ++reLogins; });
+    }
+
+    // Calls of one thread go over one kept connection while the server keeps it; one the server
+    // closed is replaced without the caller seeing anything.
+    void conexaoMantida()
+    {
+        const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(escuta >= 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(escuta, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+        QCOMPARE(::listen(escuta, 4), 0);
+        socklen_t tam = sizeof end;
+        ::getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &tam);
+        const int porta = ntohs(end.sin_port);
+        // Answers each request on its connection; after 'fecharApos' answers it closes it.
+        std::atomic<int> conexoes{0}, respostas{0};
+        const int fecharApos = 3;
+        std::thread servidor([&] {
+            while (respostas < 5) {
+                const int s = ::accept(escuta, nullptr, nullptr);
+                if (s < 0) return;
+                ++conexoes;
+                QByteArray lido;
+                for (int nesta = 0; nesta < fecharApos && respostas < 5;) {
+                    char buf[4096];
+                    const ssize_t n = ::recv(s, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    lido.append(buf, n);
+                    const qsizetype fim = lido.indexOf("\r\n\r\n");
+                    if (fim < 0) continue;
+                    const qsizetype pos = lido.toLower().indexOf("content-length:");
+                    const qsizetype tamanho =
+                        pos >= 0 && pos < fim
+                            ? lido.mid(pos + 15, lido.indexOf("\r\n", pos) - pos - 15).trimmed().toLongLong()
+                            : 0;
+                    if (lido.size() < fim + 4 + tamanho) continue;
+                    lido.remove(0, fim + 4 + tamanho);
+                    const QByteArray r =
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+                    ::send(s, r.constData(), size_t(r.size()), MSG_NOSIGNAL);
+                    ++respostas;
+                    ++nesta;
+                }
+                ::close(s);
+            }
+        });
+        RequisicaoHttp req;
+        req.metodo = "GET";
+        req.url = QStringLiteral("http://127.0.0.1:%1/?FLAG=4").arg(porta);
+        req.corpo = "{}";
+        req.gzip = true;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(ExecutaRequisicao(req).status, 200L);
+        servidor.join();
+        ::close(escuta);
+        QCOMPARE(respostas.load(), 5);
+        QCOMPARE(conexoes.load(), 2); // three calls on the first, two on its replacement
     }
 
     // Body texts: booleans rewritten over the whole text, values escaped only where needed.

@@ -72,6 +72,48 @@ private slots:
         QCOMPARE(minus.text(), QString("fulano@empresa.com"));
     }
 
+    // A masked edit ("999/999", the instalment) shows and keeps a stored text the mask cannot
+    // hold as it is, and takes the mask back for the records that fit it.
+    void editMascaradoNaoCortaOTextoGravado()
+    {
+        MemTable t;
+        t.addField("Parcela", FieldType::String, 10);
+        t.open();
+        for (const char* p : {"001/003", "11/2026", "13/12/2026", ""}) {
+            t.append();
+            if (*p) t.fieldByName("Parcela")->setAsString(p);
+            t.post();
+        }
+        t.first();
+        DataSource ds(nullptr, &t);
+        DBEdit e;
+        e.setCharCase(CharCase::Upper);
+        e.setMaxChars(7);
+        e.setInputMask(QStringLiteral("999/999; "));
+        const QString mascara = e.inputMask();
+        e.bind(&ds, "Parcela");
+        QCOMPARE(e.text(), QString("001/003"));
+        QCOMPARE(e.inputMask(), mascara);
+        t.next();
+        QCOMPARE(e.text(), QString("11/2026"));
+        t.next();
+        QCOMPARE(e.text(), QString("13/12/2026"));
+        QCOMPARE(e.maxLength(), 10);
+        // Edited there, what was typed is what is stored.
+        e.setFocus();
+        e.end(false);
+        QTest::keyClick(&e, Qt::Key_Backspace);
+        QTest::keyClicks(&e, "7");
+        QCOMPARE(t.fieldByName("Parcela")->asString(), QString("13/12/2027"));
+        t.post();
+        t.next();
+        QCOMPARE(e.inputMask(), mascara);
+        t.first();
+        QCOMPARE(e.text(), QString("001/003"));
+        t.next();
+        QCOMPARE(t.fieldByName("Parcela")->asString(), QString("11/2026")); // showing it changed nothing
+    }
+
     void calcEdit_data()
     {
         QTest::addColumn<QString>("digitado");
