@@ -585,54 +585,11 @@ TEST_P(BankStatementsCrashTest, KilledWhileConfirmingLeavesNoLineHalfApplied)
         row.fieldByName("qNumTitulo")->setAsLargeInt(entries[i++].second);
     });
 
-    const bool pg = o.backend == "pg";
-    QSqlDatabase probe;
-    const QString probeName = "conc-probe-" + uniqueTag(6);
-    if (!pg) {
-        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
-        probe.setDatabaseName(s.database());
-        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        ASSERT_TRUE(probe.open());
-    }
-    auto writing = [&] {
-        if (pg)
-            return s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                            "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'UPDATE T06%' OR "
-                            "query LIKE 'UPDATE T14%' OR query LIKE 'INSERT INTO AUDIT%')")
-                       .toInt() > 0;
-        QSqlQuery q(probe);
-        if (!q.exec("BEGIN IMMEDIATE")) return true;
-        q.exec("ROLLBACK");
-        return false;
-    };
-    std::atomic<bool> done{false};
-    std::thread confirmer([&] {
+    const bool caught = killDuringWrite(s, {"UPDATE T06", "UPDATE T14", "INSERT INTO AUDIT"}, [&] {
         ApiClient c(s.baseUrl());
         c.token = admin.token;
         c.update(70, *tb);
-        done = true;
     });
-    bool caught = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < until) {
-        if (writing()) {
-            caught = true;
-            break;
-        }
-    }
-    s.kill();
-    confirmer.join();
-    if (!pg) {
-        probe.close();
-        probe = QSqlDatabase();
-        QSqlDatabase::removeDatabase(probeName);
-    } else {
-        while (std::chrono::steady_clock::now() < until &&
-               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                        "pg_backend_pid()")
-                       .toInt() > 0) {
-        }
-    }
     const int applied = s.scalar("SELECT COUNT(*) FROM T14_EXTLIN WHERE T14_NumExtrato = ? AND T14_Estado = 2",
                                  {imp.text().toLongLong()})
                             .toInt();
@@ -641,7 +598,9 @@ TEST_P(BankStatementsCrashTest, KilledWhileConfirmingLeavesNoLineHalfApplied)
             .toInt();
     EXPECT_TRUE(applied == 0 || applied == N) << applied;
     EXPECT_EQ(applied, settled);
-    if (caught) EXPECT_EQ(applied, 0);
+    if (caught) {
+        EXPECT_EQ(applied, 0);
+    }
     std::printf("killed %s the transaction; lines applied: %d\n", caught ? "inside" : "outside", applied);
 }
 

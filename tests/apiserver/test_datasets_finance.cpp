@@ -1563,59 +1563,11 @@ TEST_P(FinanceCrashTest, KilledDuringAnInstalmentInsertLeavesNoneOfThem)
     ASSERT_EQ(admin.login("ADMIN", "ADMIN").status, 200);
     const Masters mk = makeMasters(s, admin);
     auto row = receivableRow(mk, 0, m("99999.99"), D0, D0, 9999, 1);
-    const bool pg = o.backend == "pg";
-
-    // Whether the server is inside a write transaction now.
-    QSqlDatabase probe;
-    const QString probeName = "crash-probe-" + tag();
-    if (!pg) {
-        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
-        probe.setDatabaseName(s.database());
-        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        ASSERT_TRUE(probe.open());
-    }
-    auto writing = [&] {
-        if (pg)
-            return s.scalar(
-                        "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                        "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO "
-                        "T06%')")
-                       .toInt() > 0;
-        QSqlQuery q(probe);
-        if (!q.exec("BEGIN IMMEDIATE")) return true; // the server holds the write lock
-        q.exec("ROLLBACK");
-        return false;
-    };
-
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
+    const bool caught = killDuringWrite(s, {"INSERT INTO T06"}, [&] {
         ApiClient c(s.baseUrl());
         c.token = admin.token;
         c.write(6, *row);
-        done = true;
     });
-    bool caught = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < until) {
-        if (writing()) {
-            caught = true;
-            break;
-        }
-    }
-    s.kill();
-    writer.join();
-    if (!pg) {
-        probe.close();
-        probe = QSqlDatabase();
-        QSqlDatabase::removeDatabase(probeName);
-    } else {
-        // The killed server's sessions end (and roll back) once PostgreSQL notices them gone.
-        while (std::chrono::steady_clock::now() < until &&
-               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                        "pg_backend_pid()")
-                       .toInt() > 0) {
-        }
-    }
     const int stored =
         s.scalar("SELECT COUNT(*) FROM T06_ARECEB WHERE T06_NumFilial = ?", {mk.filial}).toInt();
     EXPECT_TRUE(stored == 0 || stored == 9999) << stored;

@@ -581,62 +581,19 @@ TEST_P(RecurringCrashTest, KilledWhileGeneratingLeavesNothingHalfDoneAndTheNextR
     }
     s.exec("UPDATE T19_RECORR SET T19_Ativo = TRUE WHERE T19_NumFilial = ?", {mk.filial});
 
-    const bool pg = o.backend == "pg";
-    QSqlDatabase probe;
-    const QString probeName = "recorr-probe-" + uniqueTag(6);
-    if (!pg) {
-        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
-        probe.setDatabaseName(s.database());
-        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        ASSERT_TRUE(probe.open());
-    }
-    auto writing = [&] {
-        if (pg)
-            return s.scalar(
-                        "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                        "pg_backend_pid() AND (state = 'idle in transaction' OR query LIKE 'INSERT INTO "
-                        "T20%' OR "
-                        "query LIKE 'INSERT INTO T06%' OR query LIKE 'INSERT INTO AUDIT%')")
-                       .toInt() > 0;
-        QSqlQuery q(probe);
-        if (!q.exec("BEGIN IMMEDIATE")) return true;
-        q.exec("ROLLBACK");
-        return false;
-    };
-    std::atomic<bool> done{false};
-    std::thread generator([&] {
-        ApiClient c(s.baseUrl());
-        c.token = admin.token;
-        c.query(77);
-        done = true;
-    });
     // Killed once a quarter of the templates are through, inside the transaction of another.
-    bool caught = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < until &&
-           s.scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ? AND T19_Gerado IS NOT NULL",
-                    {mk.filial})
-                   .toInt() < Templates / 4) {
-    }
-    while (!done && std::chrono::steady_clock::now() < until) {
-        if (writing()) {
-            caught = true;
-            break;
-        }
-    }
-    s.kill();
-    generator.join();
-    if (!pg) {
-        probe.close();
-        probe = QSqlDatabase();
-        QSqlDatabase::removeDatabase(probeName);
-    } else {
-        while (std::chrono::steady_clock::now() < until &&
-               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
-                        "pg_backend_pid()")
-                       .toInt() > 0) {
-        }
-    }
+    const bool caught = killDuringWrite(
+        s, {"INSERT INTO T20", "INSERT INTO T06", "INSERT INTO AUDIT"},
+        [&] {
+            ApiClient c(s.baseUrl());
+            c.token = admin.token;
+            c.query(77);
+        },
+        [&] {
+            return s.scalar("SELECT COUNT(*) FROM T19_RECORR WHERE T19_NumFilial = ? AND T19_Gerado IS NOT NULL",
+                            {mk.filial})
+                       .toInt() >= Templates / 4;
+        });
     // What the killed server left: whole templates only.
     const auto left =
         s.rows("SELECT r.T19_NumRecorr, COUNT(o.T20_NumOcorr) FROM T19_RECORR r LEFT JOIN T20_RECOCO o "

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <curl/curl.h>
@@ -607,6 +608,64 @@ ApiClient& ServerTest::api()
             ADD_FAILURE() << "administrator sign-in failed: " << r.status << " " << r.text().toStdString();
     }
     return *api_;
+}
+
+bool killDuringWrite(TestServer& s, const QStringList& pgStatements, const std::function<void()>& work,
+                     const std::function<bool()>& ready)
+{
+    const bool pg = s.backend() == "pg";
+    QSqlDatabase probe;
+    const QString probeName = "kill-probe-" + QUuid::createUuid().toString(QUuid::Id128);
+    if (!pg) {
+        probe = QSqlDatabase::addDatabase("QSQLITE", probeName);
+        probe.setDatabaseName(s.database());
+        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        if (!probe.open()) throw std::runtime_error("cannot open the SQLite probe");
+    }
+    QString statements;
+    for (const QString& st : pgStatements)
+        statements += " OR query LIKE '" + st + "%'";
+    auto writing = [&] {
+        if (pg)
+            return s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                            "pg_backend_pid() AND (state = 'idle in transaction'" +
+                            statements + ")")
+                       .toInt() > 0;
+        QSqlQuery q(probe);
+        if (!q.exec("BEGIN IMMEDIATE")) return true; // the server holds the write lock
+        q.exec("ROLLBACK");
+        return false;
+    };
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    bool caught = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ready && !done && std::chrono::steady_clock::now() < until && !ready()) {
+    }
+    while (!done && std::chrono::steady_clock::now() < until) {
+        if (writing()) {
+            caught = true;
+            break;
+        }
+    }
+    s.kill();
+    worker.join();
+    if (!pg) {
+        probe.close();
+        probe = QSqlDatabase();
+        QSqlDatabase::removeDatabase(probeName);
+    } else {
+        // The killed server's sessions end (and roll back) once PostgreSQL notices them gone.
+        while (std::chrono::steady_clock::now() < until &&
+               s.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid()")
+                       .toInt() > 0) {
+        }
+    }
+    return caught;
 }
 
 } // namespace orv::test

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,15 @@ private:
     std::unique_ptr<Process> process_;
     std::unique_ptr<orv::server::Database> db_;
 };
+
+// Runs 'work' (requests to 's') on a thread and kills the server (SIGKILL, as a power cut would)
+// once a write transaction is open: on SQLite when the database's write lock is taken, on
+// PostgreSQL when one of the server's sessions is idle in a transaction or runs a statement
+// starting with one of 'pgStatements' ("INSERT INTO T06"). 'ready', when given, is waited for
+// first (up to the same 60 s). Afterwards the thread has ended and, on PostgreSQL, the killed
+// sessions are gone (rolled back). Returns whether the kill landed inside a transaction.
+bool killDuringWrite(TestServer& s, const QStringList& pgStatements, const std::function<void()>& work,
+                     const std::function<bool()>& ready = {});
 
 // A blocking HTTP client with one kept-alive connection, like the desktop client's calls.
 class ApiClient
