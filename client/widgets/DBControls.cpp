@@ -84,13 +84,19 @@ void DBEdit::refresh()
         // cut it, and saving the record would store the cut text. The mask comes back with the
         // first record whose text fits it (an empty one, for a new record).
         if (mascara_.isEmpty()) mascara_ = inputMask();
+        if (inputMask() != mascara_ && t == semMascara_ && text() == t) { // shown already
+            setModified(false);
+            return;
+        }
         if (inputMask() != mascara_) setInputMask(mascara_);
-        setText(t);
+        if (t != text()) setText(t);
+        semMascara_.clear();
         if (!t.isEmpty() && text() != t) {
             setInputMask(QString());
             const int size = (f && f->dataType() == FieldType::String) ? f->size() : 0;
             setMaxLength(std::max(size > 0 ? size : 32767, int(t.size())));
             setText(t);
+            semMascara_ = t;
         }
         setModified(false);
         return;

@@ -41,7 +41,8 @@ private:
     FieldLink* link_;
     CharCase case_ = CharCase::Normal;
     int maxChars_ = 0;
-    QString mascara_; // the input mask the form set, while a record's text does not fit it
+    QString mascara_;    // the input mask the form set
+    QString semMascara_; // the text shown without it (it does not fit the mask)
 };
 
 // Date edit "dd/mm/yyyy" with a calendar button. A valid date is written at once however it was
